@@ -1,0 +1,54 @@
+// talvo front end: protocol state, the command loop, move text, the game
+// record operations and the engine's turn.
+#pragma once
+
+#include "movegen/movegen.h"
+
+// ---------------------------------------------------------------- protocol state
+extern const char* const engine_name;
+extern bool xboard_mode;
+extern bool force_mode;
+extern bool post_mode;
+extern int game_result;
+extern int engine_side;
+
+extern int time_per_move;
+extern int depth_limit;
+extern int level_moves;
+extern int level_base;
+extern int level_increment;
+extern int moves_to_go;
+extern int own_clock;
+
+// game_result codes
+constexpr int IN_PROGRESS = 0;
+constexpr int WHITE_MATES = 1;
+constexpr int BLACK_MATES = 2;
+constexpr int BLACK_RESIGNS = 3;
+constexpr int WHITE_RESIGNS = 4;
+constexpr int STALEMATE = 5;
+constexpr int REPETITION = 6;
+constexpr int FIFTY_MOVES = 7;
+constexpr int INSUFFICIENT = 8;
+constexpr int STOPPED = -1;
+
+extern const char* const command_names[31];
+
+// ---------------------------------------------------------------- command loop
+void command_loop();
+[[noreturn]] void exit_engine(int code);
+void print_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int read_int(const char* text);
+void trim_leading(char* text);
+void send_features();
+
+// ---------------------------------------------------------------- game record
+const char* move_to_text(Move move);
+Move text_to_move(const char* text);
+int play_game_move(Move move);
+void announce_result();
+bool take_back();
+void refresh_legal_moves();
+
+// ---------------------------------------------------------------- engine's turn
+void play_engine_move();

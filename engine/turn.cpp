@@ -1,0 +1,3 @@
+#include "engine/engine.h"
+
+void play_engine_move() {}

@@ -1,0 +1,253 @@
+// talvo position: the one global chess position and the tables it is built on.
+//
+// Layout. The position is a set of plain globals: a 64-entry mailbox `board`,
+// sixteen bitboards indexed by piece code (the colour slots 0/8 hold all men of
+// a colour, slots 4/12 the diagonal and orthogonal sliders of both colours),
+// three rotated occupancies (files, a8-h1 diagonals, a1-h8 diagonals) that
+// turn every slider lookup into one shift, one mask and one table read, an
+// incrementally kept Zobrist key, per-code counts with material sums, and
+// per-ply rows for what unmake cannot reconstruct (en-passant square,
+// castling rights, fifty-move counter). The search plays on this single
+// position; row 0 is always the game position, make at row p writes row p+1.
+//
+// Squares are 0..63, a1 = 0, h1 = 7, h8 = 63; bit n of a bitboard is square n.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+using u64 = std::uint64_t;
+using u32 = std::uint32_t;
+using Move = std::uint32_t;
+
+// ---------------------------------------------------------------- piece codes
+// code = colour | type. The type values make single bit tests classify a man:
+// type & 4 slider, (type & 5) == 5 diagonal, (type & 6) == 6 orthogonal,
+// (type & 7) == 1 pawn, type & 1 a man whose moves never touch castling.
+constexpr int ESQ = 0;
+constexpr int PAWN = 1;
+constexpr int KING = 2;
+constexpr int KNIGHT = 3;
+constexpr int BISHOP = 5;
+constexpr int ROOK = 6;
+constexpr int QUEEN = 7;
+constexpr int TYPE = 7;
+constexpr int WHITE = 0;
+constexpr int BLACK = 8;
+
+constexpr int CASTLE_WK = 1;
+constexpr int CASTLE_WQ = 2;
+constexpr int CASTLE_BK = 4;
+constexpr int CASTLE_BQ = 8;
+
+constexpr int MAX_ROWS = 72;
+
+// ---------------------------------------------------------------- the position
+extern int board[64];
+extern u64 bitboard[16];
+extern u64 occ_file;
+extern u64 occ_diag7;
+extern u64 occ_diag9;
+extern u64 hash_key;
+extern int piece_count[16];
+extern int side;
+extern int w_king_sq;
+extern int b_king_sq;
+extern int move_number;
+extern int ep_square[MAX_ROWS];
+extern int castling[MAX_ROWS];
+extern int fifty[MAX_ROWS];
+
+// Named bitboard slots (zero-cost aliases of `bitboard`).
+inline constexpr u64& w_men = bitboard[0];
+inline constexpr u64& w_pawn = bitboard[1];
+inline constexpr u64& w_king = bitboard[2];
+inline constexpr u64& w_knight = bitboard[3];
+inline constexpr u64& diag_sliders = bitboard[4];
+inline constexpr u64& w_bishop = bitboard[5];
+inline constexpr u64& w_rook = bitboard[6];
+inline constexpr u64& w_queen = bitboard[7];
+inline constexpr u64& b_men = bitboard[8];
+inline constexpr u64& b_pawn = bitboard[9];
+inline constexpr u64& b_king = bitboard[10];
+inline constexpr u64& b_knight = bitboard[11];
+inline constexpr u64& orth_sliders = bitboard[12];
+inline constexpr u64& b_bishop = bitboard[13];
+inline constexpr u64& b_rook = bitboard[14];
+inline constexpr u64& b_queen = bitboard[15];
+
+// Named aggregate slots of `piece_count`.
+inline constexpr int& w_material = piece_count[0];
+inline constexpr int& w_pieces = piece_count[4];
+inline constexpr int& b_material = piece_count[8];
+inline constexpr int& b_pieces = piece_count[12];
+
+// ---------------------------------------------------------------- keys
+// 1024 fixed random constants (generated source under book/); the position
+// key and the opening book's key are both drawn from it.
+extern const u64 zobrist_table[1024];
+// piece_keys[code][square] is zobrist_table[code * 64 + square], read in
+// place; state_keys serves castling values (0..15) and en-passant squares
+// (16..23, 40..47), entry 0 is 0; side_key is xored in with black to move.
+extern const u64 (*piece_keys)[64];
+extern u64 state_keys[48];
+extern u64 side_key;
+// Binds the three key views to zobrist_table (run once at start-up).
+void bind_keys();
+
+// ---------------------------------------------------------------- game record
+struct GameRecord {
+  u64 key;
+  int ep_square;
+  int fifty;
+  int castling;
+  Move move;
+};
+static_assert(sizeof(GameRecord) == 24);
+
+constexpr int RECORD_SIZE = 201;
+extern GameRecord game_record[RECORD_SIZE];
+extern int record_top;
+
+// ---------------------------------------------------------------- assertions
+// Consistency checks that stay active in every build: a failure reports the
+// expression, the source name and the line, then aborts.
+[[noreturn]] void assert_fail(const char* expr, const char* file, int line);
+#define TALVO_CHECK(file, expr) ((expr) ? (void)0 : assert_fail(#expr, file, __LINE__))
+
+// ---------------------------------------------------------------- constant tables
+namespace tables_detail {
+constexpr u64 bit(int s) { return u64{1} << s; }
+constexpr bool on_board(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
+constexpr u64 leaper(int s, const int (&df)[8], const int (&dr)[8]) {
+  u64 b = 0;
+  for (int i = 0; i < 8; ++i) {
+    int f = (s & 7) + df[i], r = (s >> 3) + dr[i];
+    if (on_board(f, r)) b |= bit(8 * r + f);
+  }
+  return b;
+}
+constexpr int knight_df[8] = {1, 2, 2, 1, -1, -2, -2, -1};
+constexpr int knight_dr[8] = {2, 1, -1, -2, -2, -1, 1, 2};
+constexpr int king_df[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+constexpr int king_dr[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+constexpr int diag_run_start[15] = {0, 1, 3, 6, 10, 15, 21, 28, 36, 43, 49, 54, 58, 61, 63};
+// serial number of a square in the three rotated layouts
+constexpr int file_bit(int s) { return 8 * (s & 7) + (7 - (s >> 3)); }
+constexpr int diag7_bit(int s) {
+  int f = s & 7, r = s >> 3, d = f + r;
+  return diag_run_start[d] + (d <= 7 ? f : 7 - r);
+}
+constexpr int diag9_bit(int s) {
+  int f = s & 7, r = s >> 3;
+  return diag_run_start[7 - (f - r)] + (f < r ? f : r);
+}
+template <class T, class F> constexpr std::array<T, 64> make64(F fn) {
+  std::array<T, 64> a{};
+  for (int s = 0; s < 64; ++s) a[s] = fn(s);
+  return a;
+}
+template <int (*Bit)(int)> constexpr std::array<std::uint8_t, 64> make_unrot() {
+  std::array<std::uint8_t, 64> a{};
+  for (int s = 0; s < 64; ++s) a[Bit(s)] = static_cast<std::uint8_t>(s);
+  return a;
+}
+}  // namespace tables_detail
+
+inline constexpr auto square_bit = tables_detail::make64<u64>([](int s) { return u64{1} << s; });
+inline constexpr auto clear_bit = tables_detail::make64<u64>([](int s) { return ~(u64{1} << s); });
+inline constexpr auto knight_attacks = tables_detail::make64<u64>(
+    [](int s) { return tables_detail::leaper(s, tables_detail::knight_df, tables_detail::knight_dr); });
+inline constexpr auto king_attacks = tables_detail::make64<u64>(
+    [](int s) { return tables_detail::leaper(s, tables_detail::king_df, tables_detail::king_dr); });
+inline constexpr auto w_pawn_attacks = tables_detail::make64<u64>([](int s) {
+  u64 b = 0;
+  if (s >= 56) return b;
+  if (s & 7) b |= u64{1} << (s + 7);
+  if ((s & 7) != 7) b |= u64{1} << (s + 9);
+  return b;
+});
+inline constexpr auto b_pawn_attacks = tables_detail::make64<u64>([](int s) {
+  u64 b = 0;
+  if (s < 8) return b;
+  if (s & 7) b |= u64{1} << (s - 9);
+  if ((s & 7) != 7) b |= u64{1} << (s - 7);
+  return b;
+});
+inline constexpr auto queen_rays = tables_detail::make64<u64>([](int s) {
+  u64 b = 0;
+  int f = s & 7, r = s >> 3;
+  for (int t = 0; t < 64; ++t) {
+    int tf = t & 7, tr = t >> 3;
+    if (t != s && (tf == f || tr == r || tf - tr == f - r || tf + tr == f + r)) b |= u64{1} << t;
+  }
+  return b;
+});
+inline constexpr auto file_rot =
+    tables_detail::make64<u64>([](int s) { return u64{1} << tables_detail::file_bit(s); });
+inline constexpr auto diag7_rot =
+    tables_detail::make64<u64>([](int s) { return u64{1} << tables_detail::diag7_bit(s); });
+inline constexpr auto diag9_rot =
+    tables_detail::make64<u64>([](int s) { return u64{1} << tables_detail::diag9_bit(s); });
+inline constexpr auto diag7_shift = tables_detail::make64<std::uint8_t>(
+    [](int s) { return static_cast<std::uint8_t>(tables_detail::diag_run_start[(s & 7) + (s >> 3)]); });
+inline constexpr auto diag9_shift = tables_detail::make64<std::uint8_t>([](int s) {
+  return static_cast<std::uint8_t>(tables_detail::diag_run_start[7 - ((s & 7) - (s >> 3))]);
+});
+inline constexpr auto file_unrot = tables_detail::make_unrot<tables_detail::file_bit>();
+inline constexpr auto diag7_unrot = tables_detail::make_unrot<tables_detail::diag7_bit>();
+inline constexpr auto diag9_unrot = tables_detail::make_unrot<tables_detail::diag9_bit>();
+inline constexpr auto run_start = [] {
+  std::array<std::uint8_t, 64> a{};
+  for (int d = 0; d < 15; ++d) {
+    int len = d <= 7 ? d + 1 : 15 - d;
+    for (int i = 0; i < len; ++i)
+      a[tables_detail::diag_run_start[d] + i] = static_cast<std::uint8_t>(tables_detail::diag_run_start[d]);
+  }
+  return a;
+}();
+inline constexpr int piece_value[16] = {0, 100, 0, 300, 0, 300, 500, 900, 0, 100, 0, 300, 0, 300, 500, 900};
+inline constexpr auto rank_mask = [] {
+  std::array<u64, 8> a{};
+  for (int r = 0; r < 8; ++r) a[r] = u64{0xFF} << (8 * r);
+  return a;
+}();
+inline constexpr auto file_mask = [] {
+  std::array<u64, 8> a{};
+  for (int f = 0; f < 8; ++f) a[f] = u64{0x0101010101010101} << f;
+  return a;
+}();
+
+static_assert(diag7_rot[0] == 1 && diag7_rot[8] == 2 && diag7_rot[1] == 4 && diag7_rot[7] == u64{1} << 35);
+static_assert(diag9_rot[7] == 1 && diag9_rot[6] == 2 && diag9_rot[15] == 4 && diag9_rot[0] == u64{1} << 28);
+static_assert(diag9_rot[63] == u64{1} << 35 && diag9_rot[56] == u64{1} << 63 && diag7_rot[63] == u64{1} << 63);
+static_assert(diag7_shift[7] == 28 && diag9_shift[1] == 21 && diag9_shift[7] == 0);
+
+// ---------------------------------------------------------------- computed tables
+// Allocated once at the very start of start-up (alloc_tables), filled after the
+// hash-size line (build_tables), released at exit (free_tables).
+extern int (*direction)[64];
+extern u64 (*between)[64];
+extern u64 (*rank_attacks)[128];
+extern u64 (*file_attacks)[128];
+extern u64 (*diag7_attacks)[128];
+extern u64 (*diag9_attacks)[128];
+void alloc_tables();
+void build_tables();
+void free_tables();
+
+// ---------------------------------------------------------------- make / unmake
+void put_piece(int c1, int b1);
+void remove_piece(int c1, int b2);
+void move_piece(int c1, int b1, int b2);
+void make_move(Move move, int p);
+void unmake_move(Move move, int p);
+
+// ---------------------------------------------------------------- FEN and display
+extern char fen_error[64];
+extern const char* const start_fen;
+// Loads a position (or, on failure, the starting position) and everything that
+// hangs off it: game record, legal moves, result code, engine colour, tables.
+bool load_fen(const char* text);
+bool validate_material();
+void print_board(bool flipped);

@@ -1,0 +1,90 @@
+// talvo search: evaluation, transposition table, move ordering, the search
+// stack and clock, alpha-beta, quiescence and the iterative-deepening driver.
+//
+// All of it is plain global state on one thread. The move lists of every ply
+// on the current path lie one behind the other in `move_stack`; ply p's list
+// runs from search_stack[p-1].moves_end to search_stack[p].moves_end. The
+// clock is polled every 1024 nodes through the shared node counter.
+#pragma once
+
+#include "movegen/movegen.h"
+
+// ---------------------------------------------------------------- constants
+constexpr int MAX_PLY = 64;
+constexpr int MATE_SCORE = 31000;
+constexpr int MATE_BOUND = 30000;
+constexpr int HASH_MOVE_SCORE = 2700;
+
+// ---------------------------------------------------------------- search stack
+struct SearchPly {
+  MoveEntry* moves_end;
+  Move killer1;
+  Move killer2;
+  u64 key;
+};
+
+extern SearchPly search_stack[MAX_PLY];
+// Room for the deepest path of full lists plus a guard (see search code).
+constexpr int MOVE_STACK_SIZE = 4128;
+extern MoveEntry move_stack[];
+
+extern int node_count;
+extern bool stop_search;
+extern int root_score;
+extern int search_start;
+extern int time_budget;
+
+// The platform's 32-bit millisecond tick counter; take differences in
+// signed 32-bit arithmetic.
+std::int32_t tick_ms();
+void check_clock();
+
+// ---------------------------------------------------------------- ordering
+extern u32 history[2][4096];  // [side >> 3][from + 64 * to]
+extern Move pv[66][66];
+extern int pv_length[MAX_ROWS];
+void order_moves(MoveEntry* first, MoveEntry* end, int ply, Move hash_move);
+void update_history(Move move, int ply, int depth);
+void update_pv(int ply, Move move);
+
+// ---------------------------------------------------------------- transposition table
+struct TTEntry {
+  u64 key;
+  u64 data;
+};
+static_assert(sizeof(TTEntry) == 16);
+
+constexpr int TT_LOWER = 1;
+constexpr int TT_UPPER = 2;
+constexpr int TT_EXACT = 3;
+
+struct TTHit {
+  Move move;
+  int bound;
+  int depth;
+  int score;
+};
+
+extern TTEntry* tt_entries;
+extern u32 entry_count;
+extern u32 index_mask;
+
+int tt_init(int megabytes);
+void tt_free();
+void clear_tables();
+void tt_age();
+bool tt_probe(int ply, TTHit& hit);
+void tt_store(int ply, int depth, int bound, int score, Move move);
+
+// ---------------------------------------------------------------- evaluation and search
+int evaluate();
+int quiesce(int alpha, int beta, int ply);
+int search(int alpha, int beta, int depth, int ply);
+
+// ---------------------------------------------------------------- driver
+extern int iteration;
+int compute_time_budget();
+void think();
+void move_to_front(MoveEntry* list, MoveEntry* entry);
+void print_thinking(int score, const char* mark);
+void count_down_moves_to_go();
