@@ -16,6 +16,8 @@ extern int time_per_move;
 extern int depth_limit;
 extern int level_moves;
 extern int level_base;
+// Seconds of a minutes:seconds base ("level 40 0:30 0"); 0 for whole minutes.
+extern int level_base_seconds;
 extern int level_increment;
 extern int moves_to_go;
 extern int own_clock;

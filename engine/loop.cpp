@@ -5,7 +5,7 @@
 const char* const engine_name = "talvo v1.2 QX";
 bool xboard_mode, force_mode, post_mode = true;
 int game_result, engine_side;
-int time_per_move = 2, depth_limit = 99, level_moves, level_base, level_increment, moves_to_go, own_clock;
+int time_per_move = 2, depth_limit = 99, level_moves, level_base, level_base_seconds, level_increment, moves_to_go, own_clock;
 const char* const command_names[31] = {"dummy", "quit", "board", "new", "go", "post", "nopost", "?",
                                        "easy", "hard", "xboard", "protover", "sd", "level", "time", "otim",
                                        "random", "unmove", "force", "accepted", "result", "white", "black",

@@ -7,3 +7,4 @@ MoveEntry* gen_ep(MoveEntry* list, int, u64) { return list; }
 MoveEntry* gen_captures(MoveEntry* list, int) { return list; }
 MoveEntry* gen_quiets(MoveEntry* list, int) { return list; }
 MoveEntry* gen_evasions(MoveEntry* list, int) { return list; }
+MoveEntry* gen_legal(MoveEntry* list, int) { return list; }

@@ -73,6 +73,10 @@ MoveEntry* gen_captures(MoveEntry* list, int p);
 MoveEntry* gen_quiets(MoveEntry* list, int p);
 MoveEntry* gen_evasions(MoveEntry* list, int p);
 
+// Every legal move of the position at row p: evasions when in check, else
+// captures followed by quiet moves.
+MoveEntry* gen_legal(MoveEntry* list, int p);
+
 // The legal moves of the game position (row 0), rebuilt after every change.
 extern MoveEntry legal_moves[256];
 extern int legal_count;
