@@ -38,6 +38,10 @@ extern const char* const command_names[31];
 
 // ---------------------------------------------------------------- command loop
 void command_loop();
+// Runs one input line (a command or move text) exactly as one pass of the
+// loop does after reading it; false when the line was "quit". The line may be
+// edited in place.
+bool execute_line(char* line);
 [[noreturn]] void exit_engine(int code);
 void print_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int read_int(const char* text);

@@ -1,8 +1,147 @@
+// talvo game record: coordinate move text, whole game moves forward and back,
+// and the decision whether the game has ended.
+//
+// Game moves are played at ply row 0 like any search move, then row 1 (the
+// state after the move) is copied down, so row 0 is always the game position
+// and the search can use rows 1.. as scratch. The record keeps one entry per
+// position (key, en-passant square, fifty counter, castling rights) with the
+// move that left it; the repetition test and take-back read it.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
 #include "engine/engine.h"
 
-const char* move_to_text(Move) { return ""; }
-Move text_to_move(const char*) { return 0; }
-int play_game_move(Move) { return 0; }
-void announce_result() {}
-bool take_back() { return false; }
-void refresh_legal_moves() {}
+namespace {
+
+// Dropped from the front of the record when it fills up.
+constexpr int RECORD_DROP = 20;
+constexpr int RECORD_LIMIT = 200;
+
+// Promotion letters by piece type; no letter for the other types.
+constexpr char promo_letter[8] = {0, 0, 0, 'n', 0, 'b', 'r', 'q'};
+
+int promo_type(char letter) {
+  for (int type = KNIGHT; type <= QUEEN; ++type) {
+    if (promo_letter[type] == letter) return type;
+  }
+  return 0;
+}
+
+// A side can force mate with a pawn, rook or queen, two bishops, or bishop
+// and knight; knights alone or a lone bishop cannot.
+bool can_mate(int colour) {
+  const int* count = piece_count + colour;
+  return count[PAWN] || count[ROOK] || count[QUEEN] || count[BISHOP] > 1 || (count[BISHOP] == 1 && count[KNIGHT] >= 1);
+}
+
+bool is_third_occurrence() {
+  if (fifty[0] < 4) return false;
+  int seen = 0;
+  for (int d = 4; d <= fifty[0] && record_top - d >= 0; d += 2) {
+    if (game_record[record_top - d].key == hash_key && ++seen == 2) return true;
+  }
+  return false;
+}
+
+int classify_position() {
+  if (legal_count == 0) {
+    if (in_check()) return side == BLACK ? WHITE_MATES : BLACK_MATES;
+    return STALEMATE;
+  }
+  if (fifty[0] >= 100) return FIFTY_MOVES;
+  if (is_third_occurrence()) return REPETITION;
+  if (!can_mate(WHITE) && !can_mate(BLACK)) return INSUFFICIENT;
+  return IN_PROGRESS;
+}
+
+}  // namespace
+
+const char* move_to_text(Move move) {
+  static char text[6];
+  int from = move_from(move), to = move_to(move);
+  text[0] = static_cast<char>('a' + (from & 7));
+  text[1] = static_cast<char>('1' + (from >> 3));
+  text[2] = static_cast<char>('a' + (to & 7));
+  text[3] = static_cast<char>('1' + (to >> 3));
+  text[4] = promo_letter[move_promo(move)];
+  text[5] = 0;
+  return text;
+}
+
+Move text_to_move(const char* text) {
+  char word[6];
+  int n = 0;
+  while (text[n] && !std::isspace(static_cast<unsigned char>(text[n]))) {
+    if (n == 6) return 0;  // longer than any move
+    word[n] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[n])));
+    ++n;
+  }
+  if (n < 4 || n > 5) return 0;
+  // Only real squares name a move: "a9a1" must not alias a1b1.
+  for (int i = 0; i < 4; i += 2) {
+    if (word[i] < 'a' || word[i] > 'h' || word[i + 1] < '1' || word[i + 1] > '8') return 0;
+  }
+  u32 value = static_cast<u32>((word[0] - 'a') + 8 * (word[1] - '1') + 64 * ((word[2] - 'a') + 8 * (word[3] - '1')));
+  if (n == 5) {
+    int promo = promo_type(word[4]);
+    if (promo == 0) return 0;
+    value += static_cast<u32>(promo) << 12;
+  }
+  for (int i = 0; i < legal_count; ++i) {
+    if ((legal_moves[i].move & 0xFFFF) == value) return legal_moves[i].move;
+  }
+  return 0;
+}
+
+void refresh_legal_moves() { legal_count = static_cast<int>(gen_legal(legal_moves, 0) - legal_moves); }
+
+int play_game_move(Move move) {
+  make_move(move, 0);
+  castling[0] = castling[1];
+  ep_square[0] = ep_square[1];
+  fifty[0] = fifty[1];
+
+  game_record[record_top].move = move;
+  game_record[record_top + 1] = {hash_key, ep_square[0], fifty[0], castling[0], 0};
+  if (record_top + 1 < RECORD_LIMIT) {
+    ++record_top;
+  } else {
+    // Entry 20 becomes entry 0; the current position ends up at 180.
+    std::memmove(game_record, game_record + RECORD_DROP, (record_top + 2 - RECORD_DROP) * sizeof(GameRecord));
+    record_top -= RECORD_DROP - 1;
+  }
+
+  if (side == WHITE) ++move_number;
+  refresh_legal_moves();
+  return classify_position();
+}
+
+bool take_back() {
+  if (record_top == 0) return false;
+  castling[1] = castling[0];
+  ep_square[1] = ep_square[0];
+  --record_top;
+  const GameRecord& before = game_record[record_top];
+  castling[0] = before.castling;
+  ep_square[0] = before.ep_square;
+  fifty[1] = fifty[0];
+  fifty[0] = before.fifty;
+  unmake_move(before.move, 0);
+  if (side == BLACK) --move_number;
+  refresh_legal_moves();
+  return true;
+}
+
+void announce_result() {
+  static const char* const lines[9] = {nullptr,
+                                       "1-0 {Checkmate}",
+                                       "0-1 {Checkmate}",
+                                       "1-0 {Black resigns}",
+                                       "0-1 {White resigns}",
+                                       "1/2-1/2 {Stalemate}",
+                                       "1/2-1/2 {3 repetitions}",
+                                       "1/2-1/2 {50 move rule}",
+                                       "1/2-1/2 {Insufficient force}"};
+  if (game_result >= 1 && game_result <= 8) print_line("%s", lines[game_result]);
+}

@@ -1,18 +1,291 @@
-#include "engine/engine.h"
-
+// talvo command loop: protocol state, line reading and the 29 commands.
+//
+// The loop is the only reader of standard input. Each line is either a
+// command (its first word, compared in lower case) or move text. Input is read
+// only between searches, so a command sent while the engine thinks waits
+// until the engine has moved. Every protocol reply goes through print_line,
+// which flushes, so an interface never waits on a buffered line.
+#include <cctype>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include "engine/engine.h"
+#include "search/search.h"
 
 const char* const engine_name = "talvo v1.2 QX";
 bool xboard_mode, force_mode, post_mode = true;
 int game_result, engine_side;
-int time_per_move = 2, depth_limit = 99, level_moves, level_base, level_base_seconds, level_increment, moves_to_go, own_clock;
-const char* const command_names[31] = {"dummy", "quit", "board", "new", "go", "post", "nopost", "?",
-                                       "easy", "hard", "xboard", "protover", "sd", "level", "time", "otim",
-                                       "random", "unmove", "force", "accepted", "result", "white", "black",
-                                       "computer", "setboard", "analyze", "exit", "ping", "st", "help", ""};
-void command_loop() {}
-void exit_engine(int code) { std::exit(code); }
-void print_line(const char*, ...) {}
-int read_int(const char*) { return 0; }
-void trim_leading(char*) {}
-void send_features() {}
+int time_per_move = 2, depth_limit = 99, level_moves, level_base, level_base_seconds, level_increment, moves_to_go,
+    own_clock;
+const char* const command_names[31] = {
+    "dummy",    "quit",     "board",    "new",     "go",   "post",   "nopost", "?",     "easy",     "hard",   "xboard",
+    "protover", "sd",       "level",    "time",    "otim", "random", "unmove", "force", "accepted", "result", "white",
+    "black",    "computer", "setboard", "analyze", "exit", "ping",   "st",     "help",  ""};
+
+namespace {
+
+enum Command {
+  CMD_NONE,
+  CMD_QUIT,
+  CMD_BOARD,
+  CMD_NEW,
+  CMD_GO,
+  CMD_POST,
+  CMD_NOPOST,
+  CMD_QUESTION,
+  CMD_EASY,
+  CMD_HARD,
+  CMD_XBOARD,
+  CMD_PROTOVER,
+  CMD_SD,
+  CMD_LEVEL,
+  CMD_TIME,
+  CMD_OTIM,
+  CMD_RANDOM,
+  CMD_UNMOVE,
+  CMD_FORCE,
+  CMD_ACCEPTED,
+  CMD_RESULT,
+  CMD_WHITE,
+  CMD_BLACK,
+  CMD_COMPUTER,
+  CMD_SETBOARD,
+  CMD_ANALYZE,
+  CMD_EXIT,
+  CMD_PING,
+  CMD_ST,
+  CMD_HELP,
+  COMMAND_COUNT
+};
+
+constexpr int LINE_SIZE = 512;
+constexpr int WORD_LIMIT = 12;  // a first word this long is never a command
+
+bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// Decimal digits from *text on, saturating at the int range; advances *text.
+int read_digits(const char*& text, bool negative) {
+  long long value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    if (value <= INT_MAX) value = value * 10 + (*text - '0');
+  }
+  if (negative) value = -value;
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+// One "%d" conversion of formatted scanning: white space, an optional sign,
+// at least one digit. False (nothing stored, text not advanced) when no
+// number can be read there.
+bool scan_int(const char*& text, int& out) {
+  const char* p = text;
+  while (is_space(*p)) ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  if (*p < '0' || *p > '9') return false;
+  out = read_digits(p, negative);
+  text = p;
+  return true;
+}
+
+// "level MOVES BASE INC". The base is whole minutes or minutes:seconds, the
+// form interfaces send for controls that are not whole minutes. A number that
+// cannot be read stops the scan; it and the settings after it stay as they
+// were.
+void set_level(const char* args) {
+  if (!scan_int(args, level_moves)) return;
+  if (scan_int(args, level_base)) {
+    level_base_seconds = 0;
+    if (*args == ':' && args[1] >= '0' && args[1] <= '9') {
+      ++args;
+      level_base_seconds = read_digits(args, false);
+    }
+    scan_int(args, level_increment);
+  }
+  moves_to_go = level_moves;
+  long long base_seconds = 60LL * level_base + level_base_seconds;
+  time_per_move = (level_moves >= 0 && level_increment >= 0 && base_seconds > 0) ? 0 : 2;
+}
+
+void print_help() {
+  for (int i = 0; i < COMMAND_COUNT; ++i) std::printf("%s\n", command_names[i]);
+}
+
+// The console prompt: the board seen from the person's side, then the move
+// number, with dots when black is to move.
+void print_prompt() {
+  if (game_result != IN_PROGRESS) {
+    std::printf("cmd: ");
+  } else {
+    print_board(engine_side == WHITE);
+    std::printf(side == WHITE ? "%d " : "%d . . . ", move_number);
+  }
+}
+
+void run_move_text(const char* line) {
+  if (game_result != IN_PROGRESS) return;
+  Move move = text_to_move(line);
+  if (move == 0) return;
+  game_result = play_game_move(move);
+  if (game_result != IN_PROGRESS) announce_result();
+  if (!force_mode) play_engine_move();
+}
+
+// Runs command `cmd` with its argument text; false for "quit".
+bool run_command(int cmd, const char* args) {
+  switch (cmd) {
+    case CMD_QUIT:
+      return false;
+    case CMD_BOARD:
+      print_board(false);
+      break;
+    case CMD_NEW:
+      load_fen(start_fen);
+      force_mode = false;
+      break;
+    case CMD_GO:
+      force_mode = false;
+      play_engine_move();
+      break;
+    case CMD_POST:
+      post_mode = true;
+      break;
+    case CMD_NOPOST:
+      post_mode = false;
+      break;
+    case CMD_XBOARD:
+      xboard_mode = true;
+      force_mode = true;
+      break;
+    case CMD_PROTOVER:
+      if (read_int(args) >= 2) send_features();
+      break;
+    case CMD_SD:
+      depth_limit = read_int(args);
+      break;
+    case CMD_LEVEL:
+      set_level(args);
+      break;
+    case CMD_TIME:
+      own_clock = read_int(args);
+      break;
+    case CMD_UNMOVE:
+      if (take_back())
+        game_result = IN_PROGRESS;
+      else
+        print_line("Not enough history");
+      break;
+    case CMD_FORCE:
+      force_mode = true;
+      break;
+    case CMD_RESULT:
+      game_result = STOPPED;
+      break;
+    case CMD_SETBOARD:
+      game_result = STOPPED;
+      if (!load_fen(args)) print_line("Error (%s): setboard", fen_error);
+      break;
+    case CMD_PING:
+      print_line("pong %s", args);
+      break;
+    case CMD_ST:
+      time_per_move = read_int(args);
+      break;
+    case CMD_HELP:
+      print_help();
+      break;
+    default:  // "?", "easy", "hard", "otim", "random", "accepted", "white", "black", "computer", "analyze", "exit"
+      break;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool execute_line(char* line) {
+  // A CRLF line end is the same line end: the argument of "ping" and
+  // "setboard" then sees exactly what a LF line gives.
+  size_t length = std::strlen(line);
+  if (length >= 2 && line[length - 2] == '\r' && line[length - 1] == '\n') {
+    line[length - 2] = '\n';
+    line[length - 1] = 0;
+  }
+  trim_leading(line);
+
+  char word[WORD_LIMIT + 1];
+  int n = 0;
+  while (n < WORD_LIMIT && line[n] && !is_space(line[n])) {
+    word[n] = static_cast<char>(std::tolower(static_cast<unsigned char>(line[n])));
+    ++n;
+  }
+  word[n] = 0;
+  int cmd = CMD_NONE;
+  if (n > 0 && n < WORD_LIMIT) {
+    for (int i = 1; i < COMMAND_COUNT; ++i) {
+      if (std::strcmp(word, command_names[i]) == 0) {
+        cmd = i;
+        break;
+      }
+    }
+  }
+  if (cmd == CMD_NONE) {
+    run_move_text(line);
+    return true;
+  }
+  char* args = line + n;
+  trim_leading(args);
+  return run_command(cmd, args);
+}
+
+void command_loop() {
+  char line[LINE_SIZE];
+  for (;;) {
+    if (!xboard_mode) print_prompt();
+    std::fflush(stdout);
+    if (std::fgets(line, LINE_SIZE, stdin) == nullptr) exit_engine(1);
+    if (!execute_line(line)) return;
+  }
+}
+
+void exit_engine(int code) {
+  std::fflush(stdout);
+  free_tables();
+  tt_free();
+  std::exit(code);
+}
+
+void print_line(const char* format, ...) {
+  char buffer[LINE_SIZE];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  std::fputs(buffer, stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+int read_int(const char* text) {
+  while (is_space(*text)) ++text;
+  bool negative = *text == '-';
+  if (negative) ++text;
+  return read_digits(text, negative);
+}
+
+void trim_leading(char* text) {
+  size_t skip = 0;
+  while (is_space(text[skip])) ++skip;
+  if (skip) std::memmove(text, text + skip, std::strlen(text + skip) + 1);
+}
+
+void send_features() {
+  print_line("feature done=0");
+  print_line("feature ping=1 setboard=1 time=1 variants=normal");
+  print_line("feature sigint=0 sigterm=0 colors=0 analyze=0");
+  print_line("feature myname=\"%s\"", engine_name);
+  print_line("feature done=1");
+}
