@@ -1,8 +1,80 @@
+// Move ordering: what the search learns between nodes (history counters per
+// side and from-to pair, two killers per ply) and how a node's list is put in
+// order. Every entry gets one score; then at most five bubble passes from the
+// back bring the five best to the front, stable among equal scores, and the
+// rest stay in generation order. Most cut-offs come from the first few moves,
+// so a full sort would be wasted work.
 #include "search/search.h"
 
 u32 history[2][4096];
 Move pv[66][66];
 int pv_length[MAX_ROWS];
-void order_moves(MoveEntry*, MoveEntry*, int, Move) {}
-void update_history(Move, int, int) {}
-void update_pv(int, Move) {}
+
+namespace {
+constexpr int KILLER1_SCORE = 80;
+constexpr int KILLER2_SCORE = 70;
+constexpr int PROMO_GAIN = 800;
+constexpr int PROMO_RISK = 900;
+constexpr int SORT_PASSES = 5;
+}  // namespace
+
+void order_moves(MoveEntry* first, MoveEntry* end, int ply, Move hash_move) {
+  const int enemy = side ^ 8;
+  const Move k1 = search_stack[ply].killer1;
+  const Move k2 = search_stack[ply].killer2;
+  const u32* hist = history[side >> 3];
+  for (MoveEntry* e = first; e < end; ++e) {
+    const Move m = e->move;
+    int score;
+    if (is_tactical(m)) {
+      // Gain estimate: what is taken, minus what stands to be lost when the
+      // destination is defended (seen with the mover still on its square).
+      int gain = piece_value[move_captured(m)];
+      int risk = piece_value[move_piece_code(m)];
+      if (move_promo(m)) {
+        gain += PROMO_GAIN;
+        risk = PROMO_RISK;
+      }
+      score = attacked(move_to(m), enemy) ? gain - risk : gain;
+    } else if (m == k1) {
+      score = KILLER1_SCORE;
+    } else if (m == k2) {
+      score = KILLER2_SCORE;
+    } else {
+      score = static_cast<int>(hist[m & 0xFFF]);
+    }
+    if (m == hash_move) score = HASH_MOVE_SCORE;
+    e->score = score;
+  }
+
+  const long n = end - first;
+  for (int k = 0; k < SORT_PASSES && k + 1 < n; ++k) {
+    bool swapped = false;
+    for (MoveEntry* e = end - 1; e > first + k; --e) {
+      if (e->score > e[-1].score) {
+        const MoveEntry t = *e;
+        *e = e[-1];
+        e[-1] = t;
+        swapped = true;
+      }
+    }
+    if (!swapped) break;
+  }
+}
+
+void update_history(Move move, int ply, int depth) {
+  if (is_tactical(move)) return;
+  history[side >> 3][move & 0xFFF] += static_cast<u32>(depth) * static_cast<u32>(depth);
+  SearchPly& sp = search_stack[ply];
+  if (sp.killer1 != move) {
+    sp.killer2 = sp.killer1;
+    sp.killer1 = move;
+  }
+}
+
+void update_pv(int ply, Move move) {
+  pv[ply][ply] = move;
+  const int len = pv_length[ply + 1];
+  pv_length[ply] = len;
+  for (int j = ply + 1; j < len; ++j) pv[ply][j] = pv[ply + 1][j];
+}

@@ -24,11 +24,15 @@ struct SearchPly {
 };
 
 extern SearchPly search_stack[MAX_PLY];
-// Room for the deepest path of full lists plus a guard (see search code).
-constexpr int MOVE_STACK_SIZE = 4128;
-extern MoveEntry move_stack[];
+// Lists are built at plies 1..63 only (a node at MAX_PLY returns first) and no
+// generator writes more than 256 entries, so the deepest possible path of
+// maximal lists fits with a spare list behind it: no position can write past
+// the buffer, and no check is needed in the hot path.
+constexpr int MOVE_STACK_SIZE = MAX_PLY * 256 + 256;
+extern MoveEntry move_stack[MOVE_STACK_SIZE];
 
-extern int node_count;
+// 64-bit so that long fixed-time searches cannot overflow it.
+extern long node_count;
 extern bool stop_search;
 extern int root_score;
 extern int search_start;
@@ -37,6 +41,10 @@ extern int time_budget;
 // The platform's 32-bit millisecond tick counter; take differences in
 // signed 32-bit arithmetic.
 std::int32_t tick_ms();
+// later - earlier in signed 32-bit arithmetic, correct across a wrap.
+inline int tick_diff(std::int32_t later, std::int32_t earlier) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(later) - static_cast<std::uint32_t>(earlier));
+}
 void check_clock();
 
 // ---------------------------------------------------------------- ordering

@@ -1,10 +1,130 @@
+// Transposition table: buckets of two 16-byte entries, indexed by the low
+// 32 bits of the position key. The data word packs bound (bits 0-1), the
+// score biased by 65536 (bits 3-19), depth (20-31), move (32-59) and an age
+// bit (60). The first slot of a bucket holds the preferred entry: a new
+// result goes there unless it holds another position stored in this search
+// at greater depth, and whatever it displaces drops to the second slot.
+// Mate scores are stored as distances from the storing node, so that the
+// same entry reads correctly when met again at another ply.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
 #include "search/search.h"
 
 TTEntry* tt_entries;
-u32 entry_count, index_mask;
-int tt_init(int) { return 0; }
-void tt_free() {}
-void clear_tables() {}
-void tt_age() {}
-bool tt_probe(int, TTHit&) { return false; }
-void tt_store(int, int, int, int, Move) {}
+u32 entry_count;
+u32 index_mask;
+
+namespace {
+// Used when no table could be allocated: every position shares it.
+TTEntry builtin_bucket[2];
+
+constexpr u64 OLD_BIT = u64{1} << 60;
+constexpr u64 MOVE_BITS = u64{0x0FFFFFFF} << 32;
+// 4096 MB would be 2^32 bytes; larger requests are taken as the largest
+// size the sizing handles (a 2048 MB table).
+constexpr int MAX_MEGABYTES = 4095;
+// The depth field has 12 bits; an absurd "sd" must not spill into the move.
+constexpr int MAX_DEPTH_FIELD = 4095;
+
+int stored_depth(u64 data) { return static_cast<int>((data >> 20) & 0xFFF); }
+
+TTEntry* bucket() { return tt_entries + (static_cast<u32>(hash_key) & index_mask); }
+
+// Killers of every ply back to empty (shared by clearing and aging).
+void clear_killers() {
+  for (SearchPly& sp : search_stack) sp.killer1 = sp.killer2 = 0;
+}
+}  // namespace
+
+int tt_init(int megabytes) {
+  bind_keys();
+  tt_free();
+  int n = megabytes > MAX_MEGABYTES ? MAX_MEGABYTES : megabytes;
+  for (; n >= 2; --n) {
+    // The smallest power of two above n * 32768 entries is the largest number
+    // of 16-byte entries that fits in n megabytes.
+    u64 count = 65536;
+    while (count <= static_cast<u64>(n) * 32768) count <<= 1;
+    // calloc hands back zeroed pages, so the table is already clear and no
+    // untouched page of a large table gets written here.
+    void* p = std::calloc(count, sizeof(TTEntry));
+    if (!p) continue;
+    tt_entries = static_cast<TTEntry*>(p);
+    entry_count = static_cast<u32>(count);
+    index_mask = static_cast<u32>(count - 1) & ~u32{1};
+    std::memset(history, 0, sizeof history);
+    clear_killers();
+    return static_cast<int>(count * sizeof(TTEntry) >> 20);
+  }
+  tt_entries = builtin_bucket;
+  entry_count = 0;
+  index_mask = 0;
+  clear_tables();
+  return 0;
+}
+
+void tt_free() {
+  if (tt_entries && tt_entries != builtin_bucket) std::free(tt_entries);
+  tt_entries = nullptr;
+  entry_count = 0;
+  index_mask = 0;
+}
+
+void clear_tables() {
+  if (entry_count) std::memset(static_cast<void*>(tt_entries), 0, u64{entry_count} * sizeof(TTEntry));
+  std::memset(history, 0, sizeof history);
+  clear_killers();
+}
+
+void tt_age() {
+  for (u32 i = 0; i < entry_count; ++i) tt_entries[i].data |= OLD_BIT;
+}
+
+bool tt_probe(int ply, TTHit& hit) {
+  TTEntry* b = bucket();
+  TTEntry* e;
+  if (b[0].key == hash_key)
+    e = &b[0];
+  else if (b[1].key == hash_key)
+    e = &b[1];
+  else
+    return false;
+  const u64 data = e->data & ~OLD_BIT;
+  e->data = data;
+  hit.move = static_cast<Move>(data >> 32) & 0x0FFFFFFF;
+  hit.bound = static_cast<int>(data & 3);
+  hit.depth = stored_depth(data);
+  int score = static_cast<int>((data >> 3) & 0x1FFFF) - 65536;
+  if (score > MATE_BOUND)
+    score -= ply;
+  else if (score < -MATE_BOUND)
+    score += ply;
+  hit.score = score;
+  return true;
+}
+
+void tt_store(int ply, int depth, int bound, int score, Move move) {
+  if (score > MATE_BOUND)
+    score += ply;
+  else if (score < -MATE_BOUND)
+    score -= ply;
+  TTEntry* a = bucket();
+  TTEntry* b = a + 1;
+  TTEntry* slot;
+  u64 move_bits = static_cast<u64>(move & 0x0FFFFFFF) << 32;
+  if (a->key == hash_key) {
+    slot = a;
+    if (!move) move_bits = a->data & MOVE_BITS;
+  } else if ((a->data & OLD_BIT) || depth >= stored_depth(a->data)) {
+    if (!move && b->key == hash_key) move_bits = b->data & MOVE_BITS;
+    *b = *a;
+    slot = a;
+  } else {
+    slot = b;
+  }
+  slot->key = hash_key;
+  slot->data = static_cast<u64>(bound) | (static_cast<u64>(score + 65536) << 3) |
+               (static_cast<u64>(std::clamp(depth, 0, MAX_DEPTH_FIELD)) << 20) | move_bits;
+}
