@@ -1,3 +1,52 @@
+// Static evaluation: material plus five small terms (centre pawns, pawn
+// advancement, doubled pawns, minor-piece centralisation and, with few pieces
+// left, king centralisation). Everything comes from incrementally kept state
+// (material sums, piece bitboards, king squares), so a call is a handful of
+// population counts and short bit loops. Scored for white, then turned to the
+// side to move.
 #include "search/search.h"
 
-int evaluate() { return 0; }
+// The four centre squares d4, e4, d5, e5.
+u64 centre_squares = 0x0000001818000000;
+
+namespace {
+constexpr u64 INNER_RING = 0x00003C24243C0000;
+constexpr u64 OUTER_RING = 0x007E424242427E00;
+constexpr int KING_TERM_MAX_PIECES = 4;
+
+int centralisation(int s) {
+  const u64 b = square_bit[s];
+  if (b & centre_squares) return 8;
+  if (b & INNER_RING) return 4;
+  if (b & OUTER_RING) return 2;
+  return 0;
+}
+
+int minor_centralisation(u64 men) {
+  int sum = 0;
+  for (; men; men &= men - 1) sum += centralisation(__builtin_ctzll(men));
+  return sum;
+}
+}  // namespace
+
+int evaluate() {
+  int score = w_material - b_material;
+  score += 5 * (__builtin_popcountll(w_pawn & centre_squares) - __builtin_popcountll(b_pawn & centre_squares));
+
+  // Advancement and doubled pawns in one pass per colour; a pawn is charged
+  // when another of its colour stands on its file higher up the board.
+  for (u64 p = w_pawn; p; p &= p - 1) {
+    const int s = __builtin_ctzll(p);
+    score += s >> 3;
+    if ((p & (p - 1)) & file_mask[s & 7]) score -= 10;
+  }
+  for (u64 p = b_pawn; p; p &= p - 1) {
+    const int s = __builtin_ctzll(p);
+    score -= 7 - (s >> 3);
+    if ((p & (p - 1)) & file_mask[s & 7]) score += 10;
+  }
+
+  score += minor_centralisation(w_knight | w_bishop) - minor_centralisation(b_knight | b_bishop);
+  if (w_pieces + b_pieces <= KING_TERM_MAX_PIECES) score += centralisation(w_king_sq) - centralisation(b_king_sq);
+  return side == BLACK ? -score : score;
+}

@@ -1,4 +1,210 @@
+// Alpha-beta and quiescence search.
+//
+// `search` is plain fail-hard alpha-beta over every legal move (fail-soft only
+// on a cut-off): no pruning, reductions or extensions, so the tree is fixed by
+// the move order, the transposition table and the draw rules. Leaves go to
+// `quiesce`, which stands pat on the evaluation and searches captures and
+// queen promotions (all evasions when in check), dropping those that lose
+// material on a defended square. Both keep their move lists in move_stack
+// behind the list of the ply above, count every node on entry and poll the
+// clock every 1024 nodes; a stop unwinds the whole tree with 0.
 #include "search/search.h"
 
-int quiesce(int, int beta, int) { return beta; }
-int search(int, int beta, int, int) { return beta; }
+namespace {
+constexpr int POLL_MASK = 1023;
+constexpr int REPETITION_MIN_FIFTY = 4;
+constexpr int FIFTY_MOVE_LIMIT = 100;
+constexpr int PROMO_GAIN = 800;
+constexpr int PROMO_RISK = 900;
+
+bool own_king_attacked() { return side == WHITE ? attacked(w_king_sq, BLACK) : attacked(b_king_sq, WHITE); }
+
+// A side can still force mate with a pawn, a queen or a rook, two bishops, or
+// a bishop and a knight; knights alone cannot.
+bool has_mating_material(int colour) {
+  const int* c = piece_count + colour;
+  return c[PAWN] || c[QUEEN] || c[ROOK] || c[BISHOP] >= 2 || (c[BISHOP] == 1 && c[KNIGHT] >= 1);
+}
+
+// The current position occurred earlier with the same side to move, within
+// the f plies since the last irreversible move: on the search path first,
+// then in the game record. Right after a root move it must have occurred
+// twice, since one repetition of a game position is no draw yet; deeper in
+// the tree a single earlier occurrence is enough.
+bool is_repetition(int ply, int f) {
+  const int needed = ply > 1 ? 1 : 2;
+  int found = 0;
+  for (int d = 4; d <= f; d += 2) {
+    u64 key;
+    if (d <= ply) {
+      key = search_stack[ply - d].key;
+    } else {
+      const int index = record_top - (d - ply);
+      if (index < 0) break;
+      key = game_record[index].key;
+    }
+    if (key == hash_key && ++found >= needed) return true;
+  }
+  return false;
+}
+
+// Draw by repetition, the fifty-move rule (unless the side to move is mated)
+// or insufficient material.
+bool is_draw(int ply, int f) {
+  if (f >= REPETITION_MIN_FIFTY && is_repetition(ply, f)) return true;
+  if (f >= FIFTY_MOVE_LIMIT) {
+    if (!own_king_attacked()) return true;
+    MoveEntry scratch[256];
+    return gen_evasions(scratch, ply) != scratch;
+  }
+  return !has_mating_material(WHITE) && !has_mating_material(BLACK);
+}
+}  // namespace
+
+int search(int alpha, int beta, int depth, int ply) {
+  // 1-3. Count the node, empty its line, ply limit, clock poll.
+  ++node_count;
+  pv_length[ply] = ply;
+  if (ply >= MAX_PLY) return beta;
+  if ((node_count & POLL_MASK) == 0) {
+    check_clock();
+    if (stop_search) return 0;
+  }
+
+  // 4-5. Draws are detected before the table is read, so a stored score
+  // never hides a repetition.
+  search_stack[ply].key = hash_key;
+  if (is_draw(ply, fifty[ply])) return 0;
+
+  // 6. Table: the move is always an ordering hint; the score cuts off when
+  // deep enough, or at any depth for a proven mate that is not an upper bound.
+  Move hash_move = 0;
+  TTHit hit;
+  if (tt_probe(ply, hit)) {
+    hash_move = hit.move;
+    if (hit.depth >= depth || (hit.score > MATE_BOUND && hit.bound != TT_UPPER)) {
+      if (hit.bound == TT_LOWER) {
+        if (hit.score >= beta) return hit.score;
+      } else if (hit.bound == TT_UPPER) {
+        if (hit.score <= alpha) return hit.score;
+      } else if (hit.bound == TT_EXACT) {
+        if (alpha < hit.score && hit.score < beta && hit.move) {
+          pv_length[ply] = ply + 1;
+          pv[ply][ply] = hit.move;
+        }
+        return hit.score;
+      }
+    }
+  }
+
+  // 7-10. Generate, order, and publish the end of this ply's list.
+  MoveEntry* const first = search_stack[ply - 1].moves_end;
+  MoveEntry* end;
+  if (own_king_attacked()) {
+    end = gen_evasions(first, ply);
+    if (end == first) return ply - MATE_SCORE;
+  } else {
+    end = gen_quiets(gen_captures(first, ply), ply);
+    if (end == first) return 0;
+  }
+  order_moves(first, end, ply, hash_move);
+  search_stack[ply].moves_end = end;
+
+  // 11. Every move with the current window.
+  Move best = 0;
+  for (MoveEntry* e = first; e < end; ++e) {
+    const Move m = e->move;
+    make_move(m, ply);
+    const int score = depth > 0 ? -search(-beta, -alpha, depth - 1, ply + 1) : -quiesce(-beta, -alpha, ply + 1);
+    unmake_move(m, ply);
+    if (stop_search) return 0;
+    if (score > alpha) {
+      if (score >= beta) {
+        tt_store(ply, depth, TT_LOWER, score, m);
+        update_history(m, ply, depth);
+        return score;
+      }
+      update_pv(ply, m);
+      best = m;
+      alpha = score;
+    }
+  }
+
+  // 12. No cut-off: exact with the best move, or an upper bound.
+  tt_store(ply, depth, best ? TT_EXACT : TT_UPPER, alpha, best);
+  if (best) update_history(best, ply, depth);
+  return alpha;
+}
+
+int quiesce(int alpha, int beta, int ply) {
+  // 1-3. Count the node, empty its line, ply limit, clock poll.
+  ++node_count;
+  pv_length[ply] = ply;
+  if (ply >= MAX_PLY) return beta;
+  if ((node_count & POLL_MASK) == 0) {
+    check_clock();
+    if (stop_search) return 0;
+  }
+
+  // 4. Stand pat, also when in check.
+  const int stand = evaluate();
+  if (stand > alpha) {
+    if (stand >= beta) return stand;
+    alpha = stand;
+  }
+
+  // 5-6. Captures and queen promotions, or every evasion when in check.
+  MoveEntry* const first = search_stack[ply - 1].moves_end;
+  MoveEntry* end;
+  if (own_king_attacked()) {
+    end = gen_evasions(first, ply);
+    if (end == first) return ply - MATE_SCORE;
+  } else {
+    end = gen_captures(first, ply);
+    if (end == first) return stand;
+  }
+
+  // 7. Drop moves that lose material on a defended square (judged on the
+  // board before the move); bring the largest gain to the front, earlier
+  // entries winning ties.
+  const int enemy = side ^ 8;
+  int best_gain = 0;
+  for (MoveEntry* e = first; e < end;) {
+    const Move m = e->move;
+    int gain = piece_value[move_captured(m)];
+    int risk = piece_value[move_piece_code(m)];
+    if (move_promo(m)) {
+      gain += PROMO_GAIN;
+      risk = PROMO_RISK;
+    }
+    if (attacked(move_to(m), enemy)) gain -= risk;
+    if (gain < 0) {
+      *e = *--end;
+      continue;
+    }
+    if (gain > best_gain) {
+      best_gain = gain;
+      const MoveEntry t = *e;
+      for (MoveEntry* q = e; q > first; --q) *q = q[-1];
+      *first = t;
+    }
+    ++e;
+  }
+  search_stack[ply].moves_end = end;
+  if (end == first) return alpha;
+
+  // 9. Search what is left.
+  for (MoveEntry* e = first; e < end; ++e) {
+    const Move m = e->move;
+    make_move(m, ply);
+    const int score = -quiesce(-beta, -alpha, ply + 1);
+    unmake_move(m, ply);
+    if (stop_search) return 0;
+    if (score > alpha) {
+      if (score >= beta) return score;
+      update_pv(ply, m);
+      alpha = score;
+    }
+  }
+  return alpha;
+}

@@ -85,6 +85,8 @@ bool tt_probe(int ply, TTHit& hit);
 void tt_store(int ply, int depth, int bound, int score, Move move);
 
 // ---------------------------------------------------------------- evaluation and search
+// Set once at static initialisation; read only by evaluate.
+extern u64 centre_squares;
 int evaluate();
 int quiesce(int alpha, int beta, int ply);
 int search(int alpha, int beta, int depth, int ply);
