@@ -13,13 +13,10 @@ int pv_length[MAX_ROWS];
 namespace {
 constexpr int KILLER1_SCORE = 80;
 constexpr int KILLER2_SCORE = 70;
-constexpr int PROMO_GAIN = 800;
-constexpr int PROMO_RISK = 900;
 constexpr int SORT_PASSES = 5;
 }  // namespace
 
 void order_moves(MoveEntry* first, MoveEntry* end, int ply, Move hash_move) {
-  const int enemy = side ^ 8;
   const Move k1 = search_stack[ply].killer1;
   const Move k2 = search_stack[ply].killer2;
   const u32* hist = history[side >> 3];
@@ -27,15 +24,7 @@ void order_moves(MoveEntry* first, MoveEntry* end, int ply, Move hash_move) {
     const Move m = e->move;
     int score;
     if (is_tactical(m)) {
-      // Gain estimate: what is taken, minus what stands to be lost when the
-      // destination is defended (seen with the mover still on its square).
-      int gain = piece_value[move_captured(m)];
-      int risk = piece_value[move_piece_code(m)];
-      if (move_promo(m)) {
-        gain += PROMO_GAIN;
-        risk = PROMO_RISK;
-      }
-      score = attacked(move_to(m), enemy) ? gain - risk : gain;
+      score = exchange_gain(m);
     } else if (m == k1) {
       score = KILLER1_SCORE;
     } else if (m == k2) {

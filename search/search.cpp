@@ -14,10 +14,6 @@ namespace {
 constexpr int POLL_MASK = 1023;
 constexpr int REPETITION_MIN_FIFTY = 4;
 constexpr int FIFTY_MOVE_LIMIT = 100;
-constexpr int PROMO_GAIN = 800;
-constexpr int PROMO_RISK = 900;
-
-bool own_king_attacked() { return side == WHITE ? attacked(w_king_sq, BLACK) : attacked(b_king_sq, WHITE); }
 
 // A side can still force mate with a pawn, a queen or a rook, two bishops, or
 // a bishop and a knight; knights alone cannot.
@@ -53,7 +49,7 @@ bool is_repetition(int ply, int f) {
 bool is_draw(int ply, int f) {
   if (f >= REPETITION_MIN_FIFTY && is_repetition(ply, f)) return true;
   if (f >= FIFTY_MOVE_LIMIT) {
-    if (!own_king_attacked()) return true;
+    if (!in_check()) return true;
     MoveEntry scratch[256];
     return gen_evasions(scratch, ply) != scratch;
   }
@@ -100,7 +96,7 @@ int search(int alpha, int beta, int depth, int ply) {
   // 7-10. Generate, order, and publish the end of this ply's list.
   MoveEntry* const first = search_stack[ply - 1].moves_end;
   MoveEntry* end;
-  if (own_king_attacked()) {
+  if (in_check()) {
     end = gen_evasions(first, ply);
     if (end == first) return ply - MATE_SCORE;
   } else {
@@ -156,7 +152,7 @@ int quiesce(int alpha, int beta, int ply) {
   // 5-6. Captures and queen promotions, or every evasion when in check.
   MoveEntry* const first = search_stack[ply - 1].moves_end;
   MoveEntry* end;
-  if (own_king_attacked()) {
+  if (in_check()) {
     end = gen_evasions(first, ply);
     if (end == first) return ply - MATE_SCORE;
   } else {
@@ -167,26 +163,16 @@ int quiesce(int alpha, int beta, int ply) {
   // 7. Drop moves that lose material on a defended square (judged on the
   // board before the move); bring the largest gain to the front, earlier
   // entries winning ties.
-  const int enemy = side ^ 8;
   int best_gain = 0;
   for (MoveEntry* e = first; e < end;) {
-    const Move m = e->move;
-    int gain = piece_value[move_captured(m)];
-    int risk = piece_value[move_piece_code(m)];
-    if (move_promo(m)) {
-      gain += PROMO_GAIN;
-      risk = PROMO_RISK;
-    }
-    if (attacked(move_to(m), enemy)) gain -= risk;
+    const int gain = exchange_gain(e->move);
     if (gain < 0) {
       *e = *--end;
       continue;
     }
     if (gain > best_gain) {
       best_gain = gain;
-      const MoveEntry t = *e;
-      for (MoveEntry* q = e; q > first; --q) *q = q[-1];
-      *first = t;
+      move_to_front(first, e);
     }
     ++e;
   }

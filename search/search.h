@@ -52,6 +52,19 @@ extern u32 history[2][4096];  // [side >> 3][from + 64 * to]
 extern Move pv[66][66];
 extern int pv_length[MAX_ROWS];
 void order_moves(MoveEntry* first, MoveEntry* end, int ply, Move hash_move);
+// Material a capture or promotion expects to win: the captured value (plus
+// 800 for a promotion), minus what the mover puts at stake (900 for a
+// promoting pawn) when the side not to move attacks the destination. Seen on
+// the board before the move, the mover still on its square.
+inline int exchange_gain(Move m) {
+  int gain = piece_value[move_captured(m)];
+  int risk = piece_value[move_piece_code(m)];
+  if (move_promo(m)) {
+    gain += 800;
+    risk = 900;
+  }
+  return attacked(move_to(m), side ^ 8) ? gain - risk : gain;
+}
 void update_history(Move move, int ply, int depth);
 void update_pv(int ply, Move move);
 
@@ -81,6 +94,8 @@ int tt_init(int megabytes);
 void tt_free();
 void clear_tables();
 void tt_age();
+// Killers of plies 0..63 back to empty (part of clearing and of aging).
+void clear_killers();
 bool tt_probe(int ply, TTHit& hit);
 void tt_store(int ply, int depth, int bound, int score, Move move);
 

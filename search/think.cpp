@@ -47,7 +47,7 @@ void prepare_tables() {
   tt_age();
   for (auto& side_table : history)
     for (u32& counter : side_table) counter >>= 8;
-  for (SearchPly& sp : search_stack) sp.killer1 = sp.killer2 = 0;
+  clear_killers();
 }
 
 void print_line_moves() {

@@ -31,12 +31,11 @@ constexpr int MAX_DEPTH_FIELD = 4095;
 int stored_depth(u64 data) { return static_cast<int>((data >> 20) & 0xFFF); }
 
 TTEntry* bucket() { return tt_entries + (static_cast<u32>(hash_key) & index_mask); }
+}  // namespace
 
-// Killers of every ply back to empty (shared by clearing and aging).
 void clear_killers() {
   for (SearchPly& sp : search_stack) sp.killer1 = sp.killer2 = 0;
 }
-}  // namespace
 
 int tt_init(int megabytes) {
   bind_keys();
