@@ -1,10 +1,284 @@
+// The legal generators. Legality is settled before a move is written: pinned
+// men stay on their pin rays, king destinations are attack-tested, castling
+// tests the squares the king crosses, en passant tests the one discovered
+// check along the rank that pins cannot see, and check has its own generator.
+//
+// Emission order is part of the behaviour (the search's node counts and the
+// move chosen among equals depend on it): pieces in ascending square order,
+// then pawn sets, each set in ascending destination order. Pawn sets are
+// built with whole-board shifts; the colour is a template parameter so each
+// side gets straight-line code without a branch per move.
 #include "movegen/movegen.h"
 
 MoveEntry legal_moves[256];
 int legal_count;
-MoveEntry* gen_piece_moves(MoveEntry* list, u64, u64*, u64) { return list; }
-MoveEntry* gen_ep(MoveEntry* list, int, u64) { return list; }
-MoveEntry* gen_captures(MoveEntry* list, int) { return list; }
-MoveEntry* gen_quiets(MoveEntry* list, int) { return list; }
-MoveEntry* gen_evasions(MoveEntry* list, int) { return list; }
-MoveEntry* gen_legal(MoveEntry* list, int) { return list; }
+
+namespace {
+
+constexpr u64 FILE_A = 0x0101010101010101ull;
+constexpr u64 FILE_H = FILE_A << 7;
+
+inline MoveEntry* add(MoveEntry* list, Move m) {
+  list->move = m;
+  return list + 1;
+}
+
+// Pawn geometry of one colour: the shifts towards the a-file and the h-file
+// and forward, the ranks a pawn starts from and promotes from.
+template <int Us>
+struct Pawns {
+  static constexpr bool white = Us == WHITE;
+  static constexpr int code = Us + PAWN;
+  static constexpr int up = white ? 8 : -8;
+  static constexpr int to_a = white ? 7 : -9;
+  static constexpr int to_h = white ? 9 : -7;
+  static constexpr u64 start_rank = white ? 0xFF00ull : 0xFF000000000000ull;
+  static constexpr u64 seventh = white ? 0xFF000000000000ull : 0xFF00ull;
+  static u64 shift(u64 b, int n) { return n > 0 ? b << n : b >> -n; }
+  static u64 push(u64 b) { return shift(b, up); }
+  static u64 cap_a(u64 b) { return shift(b & ~FILE_A, to_a); }
+  static u64 cap_h(u64 b) { return shift(b & ~FILE_H, to_h); }
+};
+
+// Writes one move per destination of `dests`, the origin being `offset`
+// behind; a pinned origin keeps only destinations on its ray.
+inline MoveEntry* pawn_moves(MoveEntry* list, u64 dests, int offset, int code, int kind, u64 pinned) {
+  if (pinned) {
+    for (; dests; dests &= dests - 1) {
+      const int to = __builtin_ctzll(dests), from = to - offset;
+      if ((pinned & square_bit[from]) && !(pin_ray[from] & square_bit[to])) continue;
+      list = add(list, make_move_word(from, to, 0, board[to], code, kind));
+    }
+  } else {
+    for (; dests; dests &= dests - 1) {
+      const int to = __builtin_ctzll(dests);
+      list = add(list, make_move_word(to - offset, to, 0, board[to], code, kind));
+    }
+  }
+  return list;
+}
+
+// Promotions onto `dests`, one entry per promotion type of `promos` in order.
+template <int N>
+inline MoveEntry* promotions(MoveEntry* list, u64 dests, int offset, int code, u64 pinned, const int (&promos)[N]) {
+  for (; dests; dests &= dests - 1) {
+    const int to = __builtin_ctzll(dests), from = to - offset;
+    if (pinned && (pinned & square_bit[from]) && !(pin_ray[from] & square_bit[to])) continue;
+    const Move base = make_move_word(from, to, 0, board[to], code, PROMOTION);
+    for (int promo : promos) list = add(list, base | static_cast<Move>(promo << 12));
+  }
+  return list;
+}
+
+constexpr int QUEEN_ONLY[1] = {QUEEN};
+constexpr int UNDER[3] = {KNIGHT, BISHOP, ROOK};
+constexpr int ALL_PROMOS[4] = {QUEEN, KNIGHT, BISHOP, ROOK};
+
+// The three promotion sets in their fixed order: captures towards the a-file,
+// pushes, captures towards the h-file.
+template <int Us, int N>
+inline MoveEntry* promotion_sets(MoveEntry* list, u64 targets, u64 pinned, const int (&promos)[N]) {
+  using P = Pawns<Us>;
+  const u64 pawns = bitboard[P::code] & P::seventh;
+  if (!pawns) return list;
+  const u64 enemy = bitboard[Us ^ 8] & targets, empty = ~(w_men | b_men) & targets;
+  list = promotions(list, P::cap_a(pawns) & enemy, P::to_a, P::code, pinned, promos);
+  list = promotions(list, P::push(pawns) & empty, P::up, P::code, pinned, promos);
+  return promotions(list, P::cap_h(pawns) & enemy, P::to_h, P::code, pinned, promos);
+}
+
+template <int Us>
+MoveEntry* captures(MoveEntry* list, int p) {
+  using P = Pawns<Us>;
+  u64 pinned = find_pins();
+  const u64 enemy = bitboard[Us ^ 8];
+  list = gen_piece_moves(list, enemy, &pinned, bitboard[Us] & ~bitboard[P::code]);
+  const u64 pawns = bitboard[P::code] & ~P::seventh;
+  list = pawn_moves(list, P::cap_a(pawns) & enemy, P::to_a, P::code, NORMAL, pinned);
+  list = pawn_moves(list, P::cap_h(pawns) & enemy, P::to_h, P::code, NORMAL, pinned);
+  if (ep_square[p]) list = gen_ep(list, ep_square[p], pinned);
+  return promotion_sets<Us>(list, ~u64{0}, pinned, QUEEN_ONLY);
+}
+
+template <int Us>
+MoveEntry* quiets(MoveEntry* list, int p) {
+  using P = Pawns<Us>;
+  u64 pinned = find_pins();
+  const u64 occ = w_men | b_men, empty = ~occ;
+  const int rights = castling[p];
+  constexpr int them = Us ^ 8;
+  if (Us == WHITE) {
+    if ((rights & CASTLE_WK) && !(occ & 0x60ull) && !attacked(5, them) && !attacked(6, them))
+      list = add(list, W_CASTLE_KS);
+    if ((rights & CASTLE_WQ) && !(occ & 0x0Eull) && !attacked(2, them) && !attacked(3, them))
+      list = add(list, W_CASTLE_QS);
+  } else {
+    if ((rights & CASTLE_BK) && !(occ & (0x60ull << 56)) && !attacked(61, them) && !attacked(62, them))
+      list = add(list, B_CASTLE_KS);
+    if ((rights & CASTLE_BQ) && !(occ & (0x0Eull << 56)) && !attacked(58, them) && !attacked(59, them))
+      list = add(list, B_CASTLE_QS);
+  }
+  list = gen_piece_moves(list, empty, &pinned, bitboard[Us] & ~bitboard[P::code]);
+  const u64 pawns = bitboard[P::code];
+  const u64 single = P::push(pawns & ~P::seventh) & empty;
+  list = pawn_moves(list, single, P::up, P::code, NORMAL, pinned);
+  const u64 doubles = P::push(P::push(pawns & P::start_rank) & empty) & empty;
+  list = pawn_moves(list, doubles, 2 * P::up, P::code, DOUBLE_PUSH, pinned);
+  return promotion_sets<Us>(list, ~u64{0}, pinned, UNDER);
+}
+
+template <int Us>
+MoveEntry* evasions(MoveEntry* list, int p) {
+  using P = Pawns<Us>;
+  constexpr int them = Us ^ 8;
+  const int k = Us == WHITE ? w_king_sq : b_king_sq;
+  const u64 own = bitboard[Us], enemy = bitboard[them];
+  const u64 pawn_checks = Us == WHITE ? w_pawn_attacks[k] : b_pawn_attacks[k];
+  const u64 checkers = enemy & ((pawn_checks & bitboard[them + PAWN]) | (knight_attacks[k] & bitboard[them + KNIGHT]) |
+                                (king_attacks[k] & bitboard[them + KING]) | (diag_attacks(k) & diag_sliders) |
+                                (orth_attacks(k) & orth_sliders));
+  const int c1 = __builtin_ctzll(checkers);
+  const bool single_check = (checkers & (checkers - 1)) == 0;
+  u64 targets = 0;
+  int d1 = direction[c1][k], d2 = 0;
+  if (single_check) {
+    targets = square_bit[c1];
+    if (d1) targets |= between[k][c1];
+    if ((board[c1] & TYPE) == PAWN) d1 = 0;
+  } else {
+    const int c2 = __builtin_ctzll(checkers & (checkers - 1));
+    if ((board[c1] & TYPE) == PAWN) d1 = 0;
+    d2 = (board[c2] & TYPE) == PAWN ? 0 : direction[c2][k];
+  }
+
+  // A step straight away from a checking slider passes the attack test only
+  // because the king still blocks the line, hence the direction test.
+  for (u64 steps = king_attacks[k] & ~own; steps; steps &= steps - 1) {
+    const int t = __builtin_ctzll(steps);
+    const int d = direction[k][t];
+    if (d != d1 && d != d2 && !attacked(t, them))
+      list = add(list, make_move_word(k, t, 0, board[t], Us + KING, NORMAL));
+  }
+  if (!single_check) return list;
+
+  u64 pinned = find_pins();
+  list = gen_piece_moves(list, targets, &pinned, own & ~bitboard[P::code] & ~bitboard[Us + KING]);
+  const u64 empty = ~(w_men | b_men);
+  const u64 pawns = bitboard[P::code], movers = pawns & ~P::seventh;
+  list = pawn_moves(list, P::push(movers) & empty & targets, P::up, P::code, NORMAL, pinned);
+  const u64 doubles = P::push(P::push(pawns & P::start_rank) & empty) & empty & targets;
+  list = pawn_moves(list, doubles, 2 * P::up, P::code, DOUBLE_PUSH, pinned);
+  const u64 hits = targets & enemy;
+  list = pawn_moves(list, P::cap_a(movers) & hits, P::to_a, P::code, NORMAL, pinned);
+  list = pawn_moves(list, P::cap_h(movers) & hits, P::to_h, P::code, NORMAL, pinned);
+  const int ep = ep_square[p];
+  if (ep) {
+    const bool pusher_checks =
+        Us == WHITE ? (b_pawn_attacks[ep - 8] & square_bit[k]) != 0 : (w_pawn_attacks[ep + 8] & square_bit[k]) != 0;
+    if ((targets & square_bit[ep]) || pusher_checks) list = gen_ep(list, ep, pinned);
+  }
+  return promotion_sets<Us>(list, targets, pinned, ALL_PROMOS);
+}
+
+inline MoveEntry* piece_targets(MoveEntry* list, int s, int code, u64 dests) {
+  for (; dests; dests &= dests - 1) {
+    const int t = __builtin_ctzll(dests);
+    list = add(list, make_move_word(s, t, 0, board[t], code, NORMAL));
+  }
+  return list;
+}
+
+}  // namespace
+
+MoveEntry* gen_piece_moves(MoveEntry* list, u64 targets, u64* pinned, u64 men) {
+  TALVO_CHECK("gen", (men & (w_pawn | b_pawn)) == 0);
+  // Pinned men first: they may only slide along their pin ray.
+  while (men & *pinned) {
+    const int s = __builtin_ctzll(men & *pinned);
+    men &= clear_bit[s];
+    *pinned &= clear_bit[s];
+    const int code = board[s];
+    u64 dests = 0;
+    switch (code & TYPE) {
+      case KING:
+        TALVO_CHECK("gen", 0);
+        break;
+      case KNIGHT:
+        break;
+      case BISHOP:
+        dests = diag_attacks(s);
+        break;
+      case ROOK:
+        dests = orth_attacks(s);
+        break;
+      case QUEEN:
+        dests = diag_attacks(s) | orth_attacks(s);
+        break;
+    }
+    list = piece_targets(list, s, code, dests & targets & pin_ray[s]);
+  }
+  const int them = side ^ 8;
+  for (; men; men &= men - 1) {
+    const int s = __builtin_ctzll(men);
+    const int code = board[s];
+    switch (code & TYPE) {
+      case KING:
+        for (u64 dests = king_attacks[s] & targets; dests; dests &= dests - 1) {
+          const int t = __builtin_ctzll(dests);
+          if (!attacked(t, them)) list = add(list, make_move_word(s, t, 0, board[t], code, NORMAL));
+        }
+        break;
+      case KNIGHT:
+        list = piece_targets(list, s, code, knight_attacks[s] & targets);
+        break;
+      case BISHOP:
+        list = piece_targets(list, s, code, diag_attacks(s) & targets);
+        break;
+      case ROOK:
+        list = piece_targets(list, s, code, orth_attacks(s) & targets);
+        break;
+      case QUEEN:
+        list = piece_targets(list, s, code, (diag_attacks(s) | orth_attacks(s)) & targets);
+        break;
+    }
+  }
+  return list;
+}
+
+MoveEntry* gen_ep(MoveEntry* list, int ep, u64 pinned) {
+  const bool white = side == WHITE;
+  u64 capturers = white ? w_pawn & b_pawn_attacks[ep] : b_pawn & w_pawn_attacks[ep];
+  const int v = white ? ep - 8 : ep + 8;
+  const int k = white ? w_king_sq : b_king_sq;
+  const u64 occ = w_men | b_men;
+  // Capturer and victim leave the rank together: if they are the only men
+  // between the king and an enemy rook or queen there, the capture is illegal.
+  const u64 r = (v >> 3) == (k >> 3) ? orth_sliders & bitboard[side ^ 8] & rank_mask[k >> 3] : 0;
+  const Move base = white ? 0x3190000u : 0x3910000u;
+  for (; capturers; capturers &= capturers - 1) {
+    const int c = __builtin_ctzll(capturers);
+    if ((pinned & square_bit[c]) && !(pin_ray[c] & square_bit[ep])) continue;
+    if (r) {
+      const bool c_shielded = (occ & between[c][k]) || !(rank_attacks[v][(occ >> (v & 56)) & 127] & r);
+      const bool v_shielded = (occ & between[v][k]) || !(rank_attacks[c][(occ >> (c & 56)) & 127] & r);
+      if (!(c_shielded && v_shielded)) continue;
+    }
+    list = add(list, base | static_cast<Move>(c | (ep << 6)));
+  }
+  return list;
+}
+
+MoveEntry* gen_captures(MoveEntry* list, int p) {
+  return side == WHITE ? captures<WHITE>(list, p) : captures<BLACK>(list, p);
+}
+MoveEntry* gen_quiets(MoveEntry* list, int p) {
+  return side == WHITE ? quiets<WHITE>(list, p) : quiets<BLACK>(list, p);
+}
+MoveEntry* gen_evasions(MoveEntry* list, int p) {
+  return side == WHITE ? evasions<WHITE>(list, p) : evasions<BLACK>(list, p);
+}
+
+MoveEntry* gen_legal(MoveEntry* list, int p) {
+  if (in_check()) return gen_evasions(list, p);
+  return gen_quiets(gen_captures(list, p), p);
+}

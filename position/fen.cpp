@@ -1,8 +1,279 @@
-#include "position/position.h"
+// Position loading from FEN text, material validation and the console board.
+//
+// A load either builds the whole position from scratch (every man placed
+// through put_piece, so the key and counts come out exactly as make/unmake
+// keep them) or fails with a short text and falls back to the start position:
+// the engine never stands on a half-loaded or unplayable position.
+#include <cstdio>
+#include <cstring>
+
+#include "engine/engine.h"
+#include "movegen/movegen.h"
+#include "search/search.h"
 
 char fen_error[64];
 const char* const start_fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-bool load_fen(const char*) { return false; }
-bool validate_material() { return false; }
-void print_board(bool) {}
+namespace {
+
+// Records the failure text (already in place when validate_material wrote it)
+// and falls back to the start position.
+bool fail(const char* text) {
+  if (text != fen_error) std::snprintf(fen_error, sizeof fen_error, "%s", text);
+  load_fen(start_fen);
+  return false;
+}
+
+const char* skip_space(const char* s) {
+  while (*s == ' ' || *s == '\t') ++s;
+  return s;
+}
+
+int piece_code(char ch) {
+  switch (ch) {
+    case 'P':
+      return PAWN;
+    case 'N':
+      return KNIGHT;
+    case 'B':
+      return BISHOP;
+    case 'R':
+      return ROOK;
+    case 'Q':
+      return QUEEN;
+    case 'K':
+      return KING;
+    case 'p':
+      return BLACK + PAWN;
+    case 'n':
+      return BLACK + KNIGHT;
+    case 'b':
+      return BLACK + BISHOP;
+    case 'r':
+      return BLACK + ROOK;
+    case 'q':
+      return BLACK + QUEEN;
+    case 'k':
+      return BLACK + KING;
+    default:
+      return ESQ;
+  }
+}
+
+// The rights whose king and rook stand on their home squares.
+int rights_at_home() {
+  int rights = 0;
+  if (board[4] == KING) rights |= (board[7] == ROOK ? CASTLE_WK : 0) | (board[0] == ROOK ? CASTLE_WQ : 0);
+  if (board[60] == BLACK + KING)
+    rights |= (board[63] == BLACK + ROOK ? CASTLE_BK : 0) | (board[56] == BLACK + ROOK ? CASTLE_BQ : 0);
+  return rights;
+}
+
+// An en-passant square is kept only when a capture onto it is really there:
+// the pushed pawn in front of it and an enemy pawn beside that one.
+bool ep_capture_ready(int sq) {
+  if (board[sq] != ESQ) return false;
+  const int us = side, them = side ^ 8;
+  const int pushed = us == WHITE ? sq - 8 : sq + 8;
+  if ((sq >> 3) != (us == WHITE ? 5 : 2) || board[pushed] != them + PAWN) return false;
+  const int file = pushed & 7;
+  return (file > 0 && board[pushed - 1] == us + PAWN) || (file < 7 && board[pushed + 1] == us + PAWN);
+}
+
+// Steps 2 to 6 of the text after the placement field. Every malformed later
+// field simply ends the parse; only the side letter can fail.
+bool parse_state(const char* s) {
+  s = skip_space(s);
+  if (*s == 'w' || *s == 'W') {
+    side = WHITE;
+  } else if (*s == 'b' || *s == 'B') {
+    side = BLACK;
+  } else {
+    return false;
+  }
+  ++s;
+  move_number = 1;
+  castling[0] = ep_square[0] = fifty[0] = 0;
+
+  s = skip_space(s);
+  if (*s == '-') {
+    ++s;
+  } else {
+    const int home = rights_at_home();
+    for (;; ++s) {
+      if (*s == 'K') {
+        castling[0] |= home & CASTLE_WK;
+      } else if (*s == 'Q') {
+        castling[0] |= home & CASTLE_WQ;
+      } else if (*s == 'k') {
+        castling[0] |= home & CASTLE_BK;
+      } else if (*s == 'q') {
+        castling[0] |= home & CASTLE_BQ;
+      } else if (*s == ' ') {
+        break;
+      } else {
+        castling[0] |= home;
+        return true;
+      }
+    }
+  }
+
+  s = skip_space(s);
+  if (*s == '-') {
+    ++s;
+  } else {
+    if (s[0] < 'a' || s[0] > 'h' || s[1] < '1' || s[1] > '8') return true;
+    const int sq = 8 * (s[1] - '1') + (s[0] - 'a');
+    if (ep_capture_ready(sq)) ep_square[0] = sq;
+    s += 2;
+  }
+
+  s = skip_space(s);
+  if (*s < '0' || *s > '9') return true;
+  int clock = 0;
+  for (; *s >= '0' && *s <= '9'; ++s)
+    if (clock < 100) clock = 10 * clock + (*s - '0');
+  if (clock < 100) fifty[0] = clock;
+
+  s = skip_space(s);
+  if (*s < '0' || *s > '9') return true;
+  int number = 0;
+  for (; *s >= '0' && *s <= '9' && number <= 1000; ++s) number = 10 * number + (*s - '0');
+  move_number = number;
+  return true;
+}
+
+// A pawn that has just advanced two squares cannot stand between the king of
+// the side to move and a slider of its own colour on a rank or diagonal: the
+// king would have been in check before the push. On a file the pawn was in
+// the way before as well, so files prove nothing.
+bool ep_plausible() {
+  const int ep = ep_square[0];
+  if (!ep) return true;
+  const int pawn_sq = side == WHITE ? ep - 8 : ep + 8;
+  const int k = side == WHITE ? w_king_sq : b_king_sq;
+  const int d = direction[k][pawn_sq];
+  if (d == 0 || d == 8 || d == -8 || (between[k][pawn_sq] & (w_men | b_men))) return true;
+  const u64 pawn_side = bitboard[side ^ 8];
+  u64 reach;
+  if (d == 1 || d == -1) {
+    reach = rank_attacks[pawn_sq][((w_men | b_men) >> (pawn_sq & 56)) & 127] & orth_sliders;
+  } else if (d == 7 || d == -7) {
+    reach = diag7_attacks[pawn_sq][(occ_diag7 >> diag7_shift[pawn_sq]) & 127] & diag_sliders;
+  } else {
+    reach = diag9_attacks[pawn_sq][(occ_diag9 >> diag9_shift[pawn_sq]) & 127] & diag_sliders;
+  }
+  return (reach & pawn_side) == 0;
+}
+
+}  // namespace
+
+bool load_fen(const char* text) {
+  for (int& sq : board) sq = ESQ;
+
+  // Placement: rank 8 first. Men are written only while the square is on the
+  // board; the file is capped so a long run of digits cannot overflow it.
+  const char* s = text;
+  int rank = 7, file = 0;
+  for (;; ++s) {
+    const char ch = *s;
+    if (ch == '\0' || ch == '\n') return fail("incomplete fen");
+    if (ch == ' ') break;
+    if (ch == '/') {
+      if (rank >= 0) --rank;
+      file = 0;
+    } else if (ch >= '0' && ch <= '8') {
+      file += ch - '0';
+      if (file > 8) file = 8;
+    } else if (rank < 0 || file > 7) {
+      return fail("bad rank/file in fen");
+    } else if (const int code = piece_code(ch)) {
+      board[8 * rank + file] = code;
+      ++file;
+    } else {
+      return fail("invalid piece in fen");
+    }
+  }
+  if (!parse_state(s + 1)) return fail("bad color in fen");
+  if (!validate_material()) return fail(fen_error);
+
+  for (u64& b : bitboard) b = 0;
+  for (int& n : piece_count) n = 0;
+  occ_file = occ_diag7 = occ_diag9 = hash_key = 0;
+  engine_side = side ^ 8;
+  for (int sq = 0; sq < 64; ++sq) {
+    const int code = board[sq];
+    if (code == ESQ) continue;
+    board[sq] = ESQ;
+    put_piece(code, sq);
+    if (code == KING) w_king_sq = sq;
+    if (code == BLACK + KING) b_king_sq = sq;
+  }
+  w_pieces -= 1;
+  b_pieces -= 1;
+  hash_key ^= state_keys[castling[0]] ^ state_keys[ep_square[0]];
+  if (side == BLACK) hash_key ^= side_key;
+
+  if (side == WHITE ? attacked(b_king_sq, WHITE) : attacked(w_king_sq, BLACK))
+    return fail("side not moving is in check");
+  if (!ep_plausible()) return fail("ep square gives illegal position");
+
+  game_record[0] = GameRecord{hash_key, ep_square[0], fifty[0], castling[0], 0};
+  record_top = 0;
+  legal_count = static_cast<int>(gen_legal(legal_moves, 0) - legal_moves);
+  if (legal_count == 0) return fail("game over - no moves");
+
+  root_score = 0;
+  game_result = 0;
+  clear_tables();
+  return true;
+}
+
+bool validate_material() {
+  int count[16] = {};
+  for (int sq = 0; sq < 64; ++sq) {
+    const int code = board[sq];
+    if ((code & TYPE) == PAWN && (sq < 8 || sq >= 56)) {
+      std::snprintf(fen_error, sizeof fen_error, "no pawns on first or last rank");
+      return false;
+    }
+    ++count[code];
+  }
+  if (count[KING] != 1 || count[BLACK + KING] != 1) {
+    std::snprintf(fen_error, sizeof fen_error, "each side must have exactly one king");
+    return false;
+  }
+  for (int c : {WHITE, BLACK}) {
+    auto over = [&](int type, int allowed) { return count[c + type] > allowed ? count[c + type] - allowed : 0; };
+    const int excess = count[c + PAWN] + over(KNIGHT, 2) + over(BISHOP, 2) + over(ROOK, 2) + over(QUEEN, 1);
+    if (excess > 8) {
+      std::snprintf(fen_error, sizeof fen_error, "maximum 8 pawns plus promoted pieces");
+      return false;
+    }
+  }
+  return true;
+}
+
+void print_board(bool flipped) {
+  static const char* const separator = "  +---+---+---+---+---+---+---+---+";
+  static const char white_letters[] = " PKN BRQ";
+  static const char black_letters[] = " pkn brq";
+  std::printf("\n%s\n", separator);
+  for (int row = 0; row < 8; ++row) {
+    const int rank = flipped ? row : 7 - row;
+    std::printf("%d |", rank + 1);
+    for (int col = 0; col < 8; ++col) {
+      const int code = board[8 * rank + (flipped ? 7 - col : col)];
+      if (code == ESQ) {
+        std::printf("   ");
+      } else if (code & BLACK) {
+        std::printf("<%c>", black_letters[code & TYPE]);
+      } else {
+        std::printf("[%c]", white_letters[code]);
+      }
+      std::printf("|");
+    }
+    std::printf("\n%s\n", separator);
+  }
+  std::printf("%s\n", flipped ? "    h   g   f   e   d   c   b   a" : "    a   b   c   d   e   f   g   h");
+}

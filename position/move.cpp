@@ -1,7 +1,178 @@
+// Placement primitives and make/unmake. Every change of the board goes through
+// put_piece, remove_piece and move_piece, which keep the mailbox, the sixteen
+// bitboards, the rotated occupancies, counts, material and the piece terms of
+// the key in step. A Move carries its captured and moving codes, so nothing
+// here reads the board except to check it agrees with the move.
 #include "movegen/movegen.h"
 
-void put_piece(int, int) {}
-void remove_piece(int, int) {}
-void move_piece(int, int, int) {}
-void make_move(Move, int) {}
-void unmake_move(Move, int) {}
+void put_piece(int c1, int b1) {
+  TALVO_CHECK("move", board[b1] == ESQ);
+  board[b1] = c1;
+  const u64 bit = square_bit[b1];
+  bitboard[c1] |= bit;
+  bitboard[c1 & 8] |= bit;
+  occ_file |= file_rot[b1];
+  occ_diag7 |= diag7_rot[b1];
+  occ_diag9 |= diag9_rot[b1];
+  piece_count[c1] += 1;
+  piece_count[c1 & 8] += piece_value[c1];
+  hash_key ^= piece_keys[c1][b1];
+  if ((c1 & TYPE) != PAWN) {
+    piece_count[(c1 & 8) + 4] += 1;
+    if (c1 & 4) {
+      if ((c1 & 5) == 5) diag_sliders |= bit;
+      if ((c1 & 6) == 6) orth_sliders |= bit;
+    }
+  }
+}
+
+void remove_piece(int c1, int b2) {
+  TALVO_CHECK("move", (board[b2] == c1) && ((c1 & TYPE) != KING));
+  board[b2] = ESQ;
+  const u64 keep = clear_bit[b2];
+  bitboard[c1] &= keep;
+  bitboard[c1 & 8] &= keep;
+  occ_file &= ~file_rot[b2];
+  occ_diag7 &= ~diag7_rot[b2];
+  occ_diag9 &= ~diag9_rot[b2];
+  piece_count[c1] -= 1;
+  piece_count[c1 & 8] -= piece_value[c1];
+  hash_key ^= piece_keys[c1][b2];
+  if ((c1 & TYPE) != PAWN) {
+    piece_count[(c1 & 8) + 4] -= 1;
+    if (c1 & 4) {
+      if ((c1 & 5) == 5) diag_sliders &= keep;
+      if ((c1 & 6) == 6) orth_sliders &= keep;
+    }
+  }
+}
+
+void move_piece(int c1, int b1, int b2) {
+  TALVO_CHECK("move", board[b1] == c1 && board[b2] == ESQ);
+  board[b1] = ESQ;
+  board[b2] = c1;
+  const u64 m = square_bit[b1] | square_bit[b2];
+  bitboard[c1] ^= m;
+  bitboard[c1 & 8] ^= m;
+  if (c1 & 4) {
+    if ((c1 & 5) == 5) diag_sliders ^= m;
+    if ((c1 & 6) == 6) orth_sliders ^= m;
+  }
+  occ_file ^= file_rot[b1] | file_rot[b2];
+  occ_diag7 ^= diag7_rot[b1] | diag7_rot[b2];
+  occ_diag9 ^= diag9_rot[b1] | diag9_rot[b2];
+  hash_key ^= piece_keys[c1][b1] ^ piece_keys[c1][b2];
+}
+
+void make_move(Move move, int p) {
+  const int from = move_from(move), to = move_to(move), captured = move_captured(move);
+  const int piece = move_piece_code(move), kind = move_kind(move);
+
+  hash_key ^= state_keys[ep_square[p]];
+  ep_square[p + 1] = 0;
+  fifty[p + 1] = (captured || (piece & TYPE) == PAWN) ? 0 : fifty[p] + 1;
+
+  // Only kings and rooks moving, or a rook being taken, can change the rights.
+  if ((piece & 1) && (captured & 7) != ROOK) {
+    castling[p + 1] = castling[p];
+  } else {
+    int c = castling[p];
+    switch (piece) {
+      case KING:
+        w_king_sq = to;
+        c &= ~(CASTLE_WK | CASTLE_WQ);
+        break;
+      case ROOK:
+        if (from == 0) c &= ~CASTLE_WQ;
+        if (from == 7) c &= ~CASTLE_WK;
+        break;
+      case BLACK + KING:
+        b_king_sq = to;
+        c &= ~(CASTLE_BK | CASTLE_BQ);
+        break;
+      case BLACK + ROOK:
+        if (from == 56) c &= ~CASTLE_BQ;
+        if (from == 63) c &= ~CASTLE_BK;
+        break;
+    }
+    if (captured == ROOK) {
+      if (to == 0) c &= ~CASTLE_WQ;
+      if (to == 7) c &= ~CASTLE_WK;
+    } else if (captured == BLACK + ROOK) {
+      if (to == 56) c &= ~CASTLE_BQ;
+      if (to == 63) c &= ~CASTLE_BK;
+    }
+    castling[p + 1] = c;
+    hash_key ^= state_keys[castling[p]] ^ state_keys[c];
+  }
+
+  int man = piece;
+  switch (kind) {
+    case NORMAL:
+      if (captured) remove_piece(captured, to);
+      break;
+    case DOUBLE_PUSH: {
+      // Record the square only when an enemy pawn can really take there, so
+      // that transpositions with and without a dead ep square share a key.
+      const int e = side == WHITE ? to - 8 : to + 8;
+      if (side == WHITE ? (w_pawn_attacks[e] & b_pawn) : (b_pawn_attacks[e] & w_pawn)) {
+        ep_square[p + 1] = e;
+        hash_key ^= state_keys[e];
+      }
+      break;
+    }
+    case CASTLE_KS:
+      move_piece(board[from + 3], from + 3, from + 1);
+      fifty[p + 1] = 0;
+      break;
+    case CASTLE_QS:
+      move_piece(board[from - 4], from - 4, from - 1);
+      fifty[p + 1] = 0;
+      break;
+    case EN_PASSANT:
+      remove_piece(captured, side == WHITE ? to - 8 : to + 8);
+      break;
+    case PROMOTION:
+      remove_piece(piece, from);
+      man = side + move_promo(move);
+      put_piece(man, from);
+      if (captured) remove_piece(captured, to);
+      break;
+  }
+  move_piece(man, from, to);
+
+  side ^= 8;
+  hash_key ^= side_key;
+}
+
+void unmake_move(Move move, int p) {
+  const int from = move_from(move), to = move_to(move), captured = move_captured(move);
+  const int piece = move_piece_code(move), kind = move_kind(move);
+
+  side ^= 8;
+  hash_key ^= side_key ^ state_keys[ep_square[p + 1]] ^ state_keys[ep_square[p]];
+  if (!(piece & 1) || (captured & 7) == ROOK) {
+    if (piece == KING) w_king_sq = from;
+    if (piece == BLACK + KING) b_king_sq = from;
+    hash_key ^= state_keys[castling[p]] ^ state_keys[castling[p + 1]];
+  }
+
+  switch (kind) {
+    case CASTLE_KS:
+      move_piece(board[from + 1], from + 1, from + 3);
+      break;
+    case CASTLE_QS:
+      move_piece(board[from - 1], from - 1, from - 4);
+      break;
+    case EN_PASSANT:
+      put_piece(captured, side == WHITE ? to - 8 : to + 8);
+      move_piece(piece, to, from);
+      return;
+    case PROMOTION:
+      remove_piece(side + move_promo(move), to);
+      put_piece(piece, to);
+      break;
+  }
+  move_piece(piece, to, from);
+  if (captured) put_piece(captured, to);
+}

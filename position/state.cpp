@@ -1,3 +1,4 @@
+// The one global position, its key views and the game record.
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,7 +16,14 @@ u64 side_key;
 GameRecord game_record[RECORD_SIZE];
 int record_top;
 
-void bind_keys() {}
+// The piece keys are the table itself read as 16 rows of 64; codes 0, 4, 8
+// and 12 never stand on a square, so their rows double as the state keys.
+void bind_keys() {
+  piece_keys = reinterpret_cast<const u64(*)[64]>(zobrist_table);
+  state_keys[0] = 0;
+  for (int i = 1; i < 48; ++i) state_keys[i] = zobrist_table[i];
+  side_key = zobrist_table[48];
+}
 
 void assert_fail(const char* expr, const char* file, int line) {
   std::fprintf(stderr, "Assertion failed: %s, file %s, line %d\n", expr, file, line);
