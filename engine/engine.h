@@ -58,3 +58,8 @@ void refresh_legal_moves();
 
 // ---------------------------------------------------------------- engine's turn
 void play_engine_move();
+// After the engine's own move: resign (BLACK_RESIGNS / WHITE_RESIGNS) only
+// when the last search sees a clearly lost game (root_score below -600) and
+// the material on the board agrees (more than 500 down), so a sacrifice the
+// search likes is played on. IN_PROGRESS otherwise.
+int resign_result();

@@ -97,8 +97,7 @@ bool scan_int(const char*& text, int& out) {
 // cannot be read stops the scan; it and the settings after it stay as they
 // were.
 void set_level(const char* args) {
-  if (!scan_int(args, level_moves)) return;
-  if (scan_int(args, level_base)) {
+  if (scan_int(args, level_moves) && scan_int(args, level_base)) {
     level_base_seconds = 0;
     if (*args == ':' && args[1] >= '0' && args[1] <= '9') {
       ++args;

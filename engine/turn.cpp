@@ -19,15 +19,13 @@ Move book_move() {
   return text_to_move(text);
 }
 
-// Resign only when the last search sees a clearly lost game and the material
-// on the board agrees, so a sacrifice that the search likes is played on.
-int resignation() {
+}  // namespace
+
+int resign_result() {
   if (root_score >= RESIGN_SCORE) return IN_PROGRESS;
   if (engine_side == WHITE) return b_material - w_material > RESIGN_MATERIAL ? WHITE_RESIGNS : IN_PROGRESS;
   return w_material - b_material > RESIGN_MATERIAL ? BLACK_RESIGNS : IN_PROGRESS;
 }
-
-}  // namespace
 
 void play_engine_move() {
   if (game_result != IN_PROGRESS) return;
@@ -43,7 +41,7 @@ void play_engine_move() {
 
   print_line("move %s", move_to_text(move));
   game_result = play_game_move(move);
-  if (game_result == IN_PROGRESS) game_result = resignation();
+  if (game_result == IN_PROGRESS) game_result = resign_result();
   if (game_result != IN_PROGRESS) announce_result();
   count_down_moves_to_go();
 }

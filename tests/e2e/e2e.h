@@ -1,0 +1,47 @@
+// Helpers for the end-to-end tests: talvo driven through standard input the
+// way an interface or a person at a terminal drives it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/run_talvo.h"
+
+inline const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// Everything talvo prints before it reads its first line: the start-up line,
+// then (not yet in xboard mode) the board and the first prompt.
+inline const std::string& startup_output() {
+  static const std::string text = run_talvo("").out;
+  return text;
+}
+
+// Output of `commands` sent after "xboard" and followed by "quit", without
+// the start-up text. In xboard mode no board or prompt is drawn, so this is
+// exactly the protocol stream an interface reads.
+inline std::string xboard_session(const std::string& commands, const std::vector<std::string>& args = {}) {
+  RunResult r = run_talvo("xboard\n" + commands + "quit\n", args);
+  const std::string& prefix = startup_output();
+  if (r.out.compare(0, prefix.size(), prefix) == 0) return r.out.substr(prefix.size());
+  return r.out;
+}
+
+inline std::vector<std::string> xboard_lines(const std::string& commands) {
+  return split_lines(xboard_session(commands));
+}
+
+// Moves separated by spaces, one per line.
+inline std::string move_lines(const std::string& moves) {
+  std::string out;
+  size_t start = 0;
+  while (start < moves.size()) {
+    size_t end = moves.find(' ', start);
+    if (end == std::string::npos) end = moves.size();
+    if (end > start) out += moves.substr(start, end - start) + "\n";
+    start = end + 1;
+  }
+  return out;
+}
+
+// The unflipped board of a position, as "board" draws it.
+inline std::string board_of(const std::string& fen) { return xboard_session("setboard " + fen + "\nboard\n"); }

@@ -1,0 +1,137 @@
+// Numeric arguments and the time-control settings as the loop records them.
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "engine_fixture.h"
+
+namespace {
+
+using SettingsTest = EngineTest;
+
+bool run(const char* line) {
+  char buffer[512];
+  std::snprintf(buffer, sizeof buffer, "%s", line);
+  return execute_line(buffer);
+}
+
+TEST(ReadInt, DigitsSignAndSaturation) {
+  struct Case {
+    const char* text;
+    int value;
+  };
+  const Case cases[] = {
+      {"42", 42},
+      {"  \t-7\n", -7},
+      {"+5", 0},
+      {"- 5", 0},
+      {"abc", 0},
+      {"", 0},
+      {"12abc", 12},
+      {"2147483647", INT_MAX},
+      {"-2147483648", INT_MIN},
+      {"2147483648", INT_MAX},
+      {"99999999999999999999999", INT_MAX},
+      {"-99999999999999999999999", INT_MIN},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read_int(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(TrimLeading, RemovesOnlyLeadingWhiteSpace) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {{"  \t x y \n", "x y \n"}, {"x  ", "x  "}, {" \r\n", ""}, {"", ""}};
+  for (const Case& c : cases) {
+    char buffer[32];
+    std::strcpy(buffer, c.in);
+    trim_leading(buffer);
+    EXPECT_STREQ(buffer, c.out);
+  }
+}
+
+TEST_F(SettingsTest, Level) {
+  struct Case {
+    const char* line;
+    int moves, base, seconds, increment, to_go, per_move;
+  };
+  const Case cases[] = {
+      {"level 40 5 0", 40, 5, 0, 0, 40, 0},
+      {"level 40 0 0", 40, 0, 0, 0, 40, 2},
+      {"level 0 2 12", 0, 2, 0, 12, 0, 0},
+      {"level 40 0:30 0", 40, 0, 30, 0, 40, 0},
+      {"level 0 1:30 2", 0, 1, 30, 2, 0, 0},
+      {"level 0 0:05 1\r\n", 0, 0, 5, 1, 0, 0},
+      {"level 40 0:00 0", 40, 0, 0, 0, 40, 2},
+      {"level -1 5 0", -1, 5, 0, 0, -1, 2},
+      {"level 40 5 -3", 40, 5, 0, -3, 40, 2},
+      {"level 99999999999 5 0", INT_MAX, 5, 0, 0, INT_MAX, 0},
+      {"level 30 99999999999 0", 30, INT_MAX, 0, 0, 30, 0},
+      // A number that cannot be read ends the scan: it and what follows keep
+      // their earlier values (here the defaults).
+      {"level 40", 40, 0, 0, 0, 40, 2},
+      {"level x 5 0", 0, 0, 0, 0, 0, 2},
+      {"level 40 five 7", 40, 0, 0, 0, 40, 2},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    EXPECT_TRUE(run(c.line));
+    EXPECT_EQ(level_moves, c.moves) << c.line;
+    EXPECT_EQ(level_base, c.base) << c.line;
+    EXPECT_EQ(level_base_seconds, c.seconds) << c.line;
+    EXPECT_EQ(level_increment, c.increment) << c.line;
+    EXPECT_EQ(moves_to_go, c.to_go) << c.line;
+    EXPECT_EQ(time_per_move, c.per_move) << c.line;
+  }
+  // A later whole-minute base clears the seconds; a partial level keeps the
+  // increment of the earlier one.
+  SetUp();
+  run("level 0 0:30 3");
+  run("level 0 2");
+  EXPECT_EQ(level_base, 2);
+  EXPECT_EQ(level_base_seconds, 0);
+  EXPECT_EQ(level_increment, 3);
+}
+
+TEST_F(SettingsTest, NumericCommandsAndModes) {
+  run("sd 7");
+  EXPECT_EQ(depth_limit, 7);
+  run("SD");
+  EXPECT_EQ(depth_limit, 0);
+  run("st 99999999999");
+  EXPECT_EQ(time_per_move, INT_MAX);
+  run("time 12345");
+  EXPECT_EQ(own_clock, 12345);
+  run("otim 1");
+  EXPECT_EQ(own_clock, 12345);
+  run("post");
+  EXPECT_TRUE(post_mode);
+  run("nopost");
+  EXPECT_FALSE(post_mode);
+  run("new");
+  EXPECT_FALSE(force_mode);
+  // "new" keeps the time settings and the depth limit.
+  EXPECT_EQ(time_per_move, INT_MAX);
+  EXPECT_EQ(depth_limit, 0);
+  run("force");
+  EXPECT_TRUE(force_mode);
+  EXPECT_FALSE(run("quit"));
+  EXPECT_FALSE(run("  Quit\r\n"));
+  EXPECT_TRUE(run("quitx"));
+}
+
+TEST_F(SettingsTest, ResultStopsTheGameUntilAPositionLoads) {
+  run("result");
+  EXPECT_EQ(game_result, STOPPED);
+  run("e2e4");
+  EXPECT_EQ(record_top, 0);
+  run("setboard 4k3/8/8/8/8/8/8/R3K3 b - - 0 1");
+  EXPECT_EQ(game_result, IN_PROGRESS);
+  EXPECT_EQ(engine_side, WHITE);
+  run("setboard nonsense");
+  EXPECT_EQ(game_result, IN_PROGRESS);
+  EXPECT_EQ(engine_side, BLACK);
+}
+
+}  // namespace
