@@ -191,7 +191,9 @@ inline MoveEntry* piece_targets(MoveEntry* list, int s, int code, u64 dests) {
 }  // namespace
 
 MoveEntry* gen_piece_moves(MoveEntry* list, u64 targets, u64* pinned, u64 men) {
-  TALVO_CHECK("gen", (men & (w_pawn | b_pawn)) == 0);
+  // clang-format off
+  TALVO_CHECK("gen", (men & (w_pawn | b_pawn))==0);
+  // clang-format on
   // Pinned men first: they may only slide along their pin ray.
   while (men & *pinned) {
     const int s = __builtin_ctzll(men & *pinned);

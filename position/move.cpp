@@ -2,11 +2,14 @@
 // put_piece, remove_piece and move_piece, which keep the mailbox, the sixteen
 // bitboards, the rotated occupancies, counts, material and the piece terms of
 // the key in step. A Move carries its captured and moving codes, so nothing
-// here reads the board except to check it agrees with the move.
+// here reads the board except to check it agrees with the move. The checks'
+// expressions are kept unformatted: their text is what a failure reports.
 #include "movegen/movegen.h"
 
 void put_piece(int c1, int b1) {
-  TALVO_CHECK("move", board[b1] == ESQ);
+  // clang-format off
+  TALVO_CHECK("move", board[b1]==ESQ);
+  // clang-format on
   board[b1] = c1;
   const u64 bit = square_bit[b1];
   bitboard[c1] |= bit;
@@ -27,7 +30,9 @@ void put_piece(int c1, int b1) {
 }
 
 void remove_piece(int c1, int b2) {
-  TALVO_CHECK("move", (board[b2] == c1) && ((c1 & TYPE) != KING));
+  // clang-format off
+  TALVO_CHECK("move", (board[b2]==c1) && ((c1 & TYPE) != KING));
+  // clang-format on
   board[b2] = ESQ;
   const u64 keep = clear_bit[b2];
   bitboard[c1] &= keep;
@@ -48,7 +53,9 @@ void remove_piece(int c1, int b2) {
 }
 
 void move_piece(int c1, int b1, int b2) {
-  TALVO_CHECK("move", board[b1] == c1 && board[b2] == ESQ);
+  // clang-format off
+  TALVO_CHECK("move", board[b1]==c1 && board[b2]==ESQ);
+  // clang-format on
   board[b1] = ESQ;
   board[b2] = c1;
   const u64 m = square_bit[b1] | square_bit[b2];

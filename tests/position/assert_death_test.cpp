@@ -1,0 +1,69 @@
+// The consistency checks stop the process with the expression, the source
+// name and the line of the check, whatever the build type.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <string>
+
+#include "position/board_check.h"
+
+namespace {
+
+// Line of the first line of a source file that contains `needle`.
+int line_of(const std::string& file, const std::string& needle) {
+  std::ifstream in(std::string(TALVO_SOURCE_DIR) + "/" + file);
+  std::string line;
+  for (int n = 1; std::getline(in, line); ++n)
+    if (line.find(needle) != std::string::npos) return n;
+  return -1;
+}
+
+std::string report(const std::string& expr, const std::string& source, const std::string& file) {
+  std::string quoted;
+  for (char c : expr) {
+    if (std::string("[]()|&*+?.\\^$").find(c) != std::string::npos) quoted += '\\';
+    quoted += c;
+  }
+  const int line = line_of(file, "TALVO_CHECK(\"" + source + "\", " + expr + ")");
+  EXPECT_GT(line, 0) << expr;
+  return "Assertion failed: " + quoted + ", file " + source + ", line " + std::to_string(line) + "\n";
+}
+
+class AssertDeath : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_TRUE(load(start_fen));
+  }
+};
+
+TEST_F(AssertDeath, PutOnOccupiedSquare) {
+  EXPECT_EXIT(put_piece(QUEEN, 4), ::testing::KilledBySignal(SIGABRT),
+              report("board[b1]==ESQ", "move", "position/move.cpp"));
+}
+
+TEST_F(AssertDeath, RemoveWrongManOrKing) {
+  const std::string want = report("(board[b2]==c1) && ((c1 & TYPE) != KING)", "move", "position/move.cpp");
+  EXPECT_EXIT(remove_piece(KNIGHT, 8), ::testing::KilledBySignal(SIGABRT), want);
+  EXPECT_EXIT(remove_piece(BLACK + KING, 60), ::testing::KilledBySignal(SIGABRT), want);
+}
+
+TEST_F(AssertDeath, MoveThatDoesNotMatchTheBoard) {
+  const std::string want = report("board[b1]==c1 && board[b2]==ESQ", "move", "position/move.cpp");
+  // The piece field names a knight where a pawn stands.
+  EXPECT_EXIT(make_move(make_move_word(12, 28, 0, 0, KNIGHT, NORMAL), 0), ::testing::KilledBySignal(SIGABRT), want);
+  // A destination that is not empty.
+  EXPECT_EXIT(move_piece(ROOK, 0, 8), ::testing::KilledBySignal(SIGABRT), want);
+}
+
+TEST_F(AssertDeath, GeneratorGivenPawnsOrPinnedKing) {
+  u64 pinned = 0;
+  EXPECT_EXIT(gen_piece_moves(legal_moves, ~u64{0}, &pinned, w_men), ::testing::KilledBySignal(SIGABRT),
+              report("(men & (w_pawn | b_pawn))==0", "gen", "movegen/gen.cpp"));
+  pinned = w_king;
+  EXPECT_EXIT(gen_piece_moves(legal_moves, ~u64{0}, &pinned, w_king), ::testing::KilledBySignal(SIGABRT),
+              report("0", "gen", "movegen/gen.cpp"));
+}
+
+}  // namespace
