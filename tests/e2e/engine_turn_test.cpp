@@ -1,0 +1,149 @@
+// The engine's own moves as an interface sees them: "go" and replies, the
+// thinking lines, depth limits, mates, resignation and determinism.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "e2e/e2e.h"
+
+namespace {
+
+// 21 men: the book is never asked, the search always decides.
+const std::string MIDDLEGAME = "r4rk1/pp3ppp/2n5/3q4/3P4/5N2/PP3PPP/R2Q1RK1 w - - 0 15";
+
+bool is_thinking_line(const std::string& line) {
+  static const std::regex shape(R"(\d+ -?\d+ \d+ \d+ [a-h][1-8][a-h][1-8][nbrq]?[!?]?( [a-h][1-8][a-h][1-8][nbrq]?)*)");
+  return std::regex_match(line, shape);
+}
+
+int iteration_of(const std::string& line) { return std::stoi(line); }
+
+// The thinking lines without their elapsed-time field.
+std::vector<std::string> untimed_thinking(const std::string& out) {
+  std::vector<std::string> lines;
+  static const std::regex fields(R"((\d+ -?\d+) \d+ (.*))");
+  std::smatch m;
+  for (const std::string& line : split_lines(out)) {
+    if (std::regex_match(line, m, fields)) lines.push_back(m[1].str() + " " + m[2].str());
+  }
+  return lines;
+}
+
+TEST(EngineTurn, GoPrintsThinkingThenItsMove) {
+  std::vector<std::string> lines = xboard_lines("setboard " + MIDDLEGAME + "\npost\nsd 3\ngo\n");
+  ASSERT_GE(lines.size(), 2u);
+  ASSERT_EQ(lines.back().rfind("move ", 0), 0u);
+  int last_iteration = 0;
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    ASSERT_TRUE(is_thinking_line(lines[i])) << lines[i];
+    EXPECT_GE(iteration_of(lines[i]), last_iteration);
+    last_iteration = iteration_of(lines[i]);
+  }
+  EXPECT_EQ(last_iteration, 3);
+  // The move played heads the last line that did not fail high or low.
+  const std::string& best = lines[lines.size() - 2];
+  EXPECT_EQ(best.substr(best.find(' ', best.find(' ', best.find(' ', best.find(' ') + 1) + 1) + 1) + 1, 4),
+            lines.back().substr(5, 4));
+}
+
+TEST(EngineTurn, NopostPrintsOnlyTheMove) {
+  std::vector<std::string> lines = xboard_lines("setboard " + MIDDLEGAME + "\nnopost\nsd 3\ngo\n");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(std::regex_match(lines[0], std::regex("move [a-h][1-8][a-h][1-8][nbrq]?")));
+}
+
+TEST(EngineTurn, DepthLimitsOneAndZeroCompleteOneIteration) {
+  for (const char* depth : {"1", "0"}) {
+    std::vector<std::string> lines = xboard_lines("setboard " + MIDDLEGAME + "\nsd " + depth + "\ngo\n");
+    ASSERT_GE(lines.size(), 2u) << depth;
+    EXPECT_EQ(lines.back().rfind("move ", 0), 0u);
+    for (size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_EQ(iteration_of(lines[i]), 1) << lines[i];
+  }
+}
+
+TEST(EngineTurn, RepliesInXboardModeOnlyOutOfForceMode) {
+  const std::string setup = "setboard " + MIDDLEGAME + "\nnopost\nsd 2\n";
+  // "xboard" sets force mode: the move is recorded, not answered.
+  EXPECT_EQ(xboard_session(setup + "f3e5\n"), "");
+  std::vector<std::string> lines = xboard_lines(setup + "f3e5\ngo\n");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("move ", 0), 0u);
+  // "new" clears force mode: every user move is answered until "force".
+  lines = xboard_lines("new\n" + setup + "f3e5\n");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("move ", 0), 0u);
+  EXPECT_EQ(xboard_session("new\n" + setup + "force\nf3e5\n"), "");
+}
+
+TEST(EngineTurn, ConsoleReplyAndFlippedBoard) {
+  // The person plays white: the engine answers as black, the board stays
+  // white-side-down and the prompt is white's next move.
+  std::string out = run_talvo("setboard " + MIDDLEGAME + "\nnopost\nsd 2\nf3e5\n").out;
+  size_t reply = out.find("move ");
+  ASSERT_NE(reply, std::string::npos);
+  EXPECT_EQ(out.substr(out.size() - 37), "    a   b   c   d   e   f   g   h\n16 ");
+  // The engine takes white with "go": now the person sits on black's side.
+  out = run_talvo("setboard " + MIDDLEGAME + "\nnopost\nsd 2\ngo\n").out;
+  EXPECT_EQ(out.substr(out.size() - 43), "    h   g   f   e   d   c   b   a\n15 . . . ");
+}
+
+TEST(EngineTurn, MatingMoveIsFollowedByItsResult) {
+  struct Case {
+    const char* fen;
+    const char* move;
+    const char* result;
+    const char* mate_score;  // display score of the mate found
+  };
+  const Case cases[] = {
+      {"7k/R7/8/8/8/8/8/KR6 w - - 0 1", "move b1b8", "1-0 {Checkmate}", "32766"},
+      {"kr6/8/8/8/8/8/r7/7K b - - 0 1", "move b8b1", "0-1 {Checkmate}", "32766"},
+      // Re8+ Rxe8 Rxe8: mate in 3 plies.
+      {"r5k1/5ppp/8/8/8/8/4R3/4R1K1 w - - 0 1", "move e2e8", nullptr, "32764"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = xboard_lines(std::string("setboard ") + c.fen + "\npost\nsd 5\ngo\n");
+    ASSERT_GE(lines.size(), 2u) << c.fen;
+    if (c.result) {
+      EXPECT_EQ(lines[lines.size() - 2], c.move) << c.fen;
+      EXPECT_EQ(lines.back(), c.result) << c.fen;
+    } else {
+      EXPECT_EQ(lines.back(), c.move) << c.fen;
+    }
+    const std::string& last_thinking = lines[lines.size() - (c.result ? 3 : 2)];
+    EXPECT_EQ(last_thinking.substr(last_thinking.find(' ') + 1, 5), c.mate_score) << last_thinking;
+  }
+}
+
+TEST(EngineTurn, ClearlyLostEngineResigns) {
+  // Rook and queen down: the search scores the game lost and the material
+  // agrees, so the engine plays its move and gives up.
+  std::vector<std::string> lines = xboard_lines("setboard k7/8/8/8/8/8/8/KQR5 b - - 0 1\nnopost\nsd 3\ngo\n");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("move ", 0), 0u);
+  EXPECT_EQ(lines[1], "1-0 {Black resigns}");
+  lines = xboard_lines("setboard kqr5/8/8/8/8/8/8/K7 w - - 0 1\nnopost\nsd 3\ngo\n");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "0-1 {White resigns}");
+  // A resigned game takes no more moves.
+  EXPECT_EQ(xboard_session("setboard k7/8/8/8/8/8/8/KQR5 b - - 0 1\nnopost\nsd 3\ngo\ngo\nb1b2\ngo\n"),
+            xboard_session("setboard k7/8/8/8/8/8/8/KQR5 b - - 0 1\nnopost\nsd 3\ngo\n"));
+}
+
+TEST(EngineTurn, SameSearchAfterNewOrSetboardWhateverCameBefore) {
+  const std::string search = "setboard " + MIDDLEGAME + "\npost\nsd 4\ngo\n";
+  std::string fresh = xboard_session(search);
+  std::string after_other =
+      xboard_session("setboard 8/5pk1/6p1/8/3R4/6P1/5PK1/3r4 w - - 0 40\nsd 5\ngo\ngo\n" + search);
+  std::string after_new =
+      xboard_session("new\nforce\ne2e4\nnopost\nsd 3\nsetboard " + MIDDLEGAME + "\ngo\nnew\nforce\n" + search);
+  std::vector<std::string> expected = untimed_thinking(fresh);
+  ASSERT_FALSE(expected.empty());
+  std::vector<std::string> other = untimed_thinking(after_other);
+  std::vector<std::string> renewed = untimed_thinking(after_new);
+  ASSERT_GE(other.size(), expected.size());
+  ASSERT_GE(renewed.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(other.end() - expected.size(), other.end()), expected);
+  EXPECT_EQ(std::vector<std::string>(renewed.end() - expected.size(), renewed.end()), expected);
+}
+
+}  // namespace
