@@ -2,8 +2,6 @@
 // thinking lines, depth limits, mates, resignation and determinism.
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "e2e/e2e.h"
 
 namespace {
@@ -11,20 +9,61 @@ namespace {
 // 21 men: the book is never asked, the search always decides.
 const std::string MIDDLEGAME = "r4rk1/pp3ppp/2n5/3q4/3P4/5N2/PP3PPP/R2Q1RK1 w - - 0 15";
 
-bool is_thinking_line(const std::string& line) {
-  static const std::regex shape(R"(\d+ -?\d+ \d+ \d+ [a-h][1-8][a-h][1-8][nbrq]?[!?]?( [a-h][1-8][a-h][1-8][nbrq]?)*)");
-  return std::regex_match(line, shape);
+std::vector<std::string> words(const std::string& line) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= line.size()) {
+    size_t end = line.find(' ', start);
+    if (end == std::string::npos) end = line.size();
+    out.push_back(line.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
 }
+
+bool is_number(const std::string& w, bool signed_ok) {
+  size_t i = signed_ok && !w.empty() && w[0] == '-' ? 1 : 0;
+  if (i == w.size()) return false;
+  for (; i < w.size(); ++i)
+    if (w[i] < '0' || w[i] > '9') return false;
+  return true;
+}
+
+// Coordinate move text, optionally followed by one of the given marks.
+bool is_move(const std::string& w, const char* marks = "") {
+  std::string m = w;
+  if (!m.empty() && *marks && std::string(marks).find(m.back()) != std::string::npos) m.pop_back();
+  if (m.size() != 4 && !(m.size() == 5 && std::string("nbrq").find(m[4]) != std::string::npos)) return false;
+  for (int i = 0; i < 4; i += 2)
+    if (m[i] < 'a' || m[i] > 'h' || m[i + 1] < '1' || m[i + 1] > '8') return false;
+  return true;
+}
+
+// "%d %d %ld %ld %s": iteration, score, centiseconds, nodes, the line.
+bool is_thinking_line(const std::string& line) {
+  std::vector<std::string> w = words(line);
+  if (w.size() < 5 || !is_number(w[0], false) || !is_number(w[1], true) || !is_number(w[2], false) ||
+      !is_number(w[3], false) || !is_move(w[4], "!?"))
+    return false;
+  for (size_t i = 5; i < w.size(); ++i)
+    if (!is_move(w[i])) return false;
+  return true;
+}
+
+bool is_move_line(const std::string& line) { return line.rfind("move ", 0) == 0 && is_move(line.substr(5)); }
 
 int iteration_of(const std::string& line) { return std::stoi(line); }
 
 // The thinking lines without their elapsed-time field.
 std::vector<std::string> untimed_thinking(const std::string& out) {
   std::vector<std::string> lines;
-  static const std::regex fields(R"((\d+ -?\d+) \d+ (.*))");
-  std::smatch m;
   for (const std::string& line : split_lines(out)) {
-    if (std::regex_match(line, m, fields)) lines.push_back(m[1].str() + " " + m[2].str());
+    if (!is_thinking_line(line)) continue;
+    std::vector<std::string> w = words(line);
+    w.erase(w.begin() + 2);
+    std::string joined;
+    for (const std::string& x : w) joined += x + " ";
+    lines.push_back(joined);
   }
   return lines;
 }
@@ -32,7 +71,7 @@ std::vector<std::string> untimed_thinking(const std::string& out) {
 TEST(EngineTurn, GoPrintsThinkingThenItsMove) {
   std::vector<std::string> lines = xboard_lines("setboard " + MIDDLEGAME + "\npost\nsd 3\ngo\n");
   ASSERT_GE(lines.size(), 2u);
-  ASSERT_EQ(lines.back().rfind("move ", 0), 0u);
+  ASSERT_TRUE(is_move_line(lines.back())) << lines.back();
   int last_iteration = 0;
   for (size_t i = 0; i + 1 < lines.size(); ++i) {
     ASSERT_TRUE(is_thinking_line(lines[i])) << lines[i];
@@ -42,14 +81,13 @@ TEST(EngineTurn, GoPrintsThinkingThenItsMove) {
   EXPECT_EQ(last_iteration, 3);
   // The move played heads the last line that did not fail high or low.
   const std::string& best = lines[lines.size() - 2];
-  EXPECT_EQ(best.substr(best.find(' ', best.find(' ', best.find(' ', best.find(' ') + 1) + 1) + 1) + 1, 4),
-            lines.back().substr(5, 4));
+  EXPECT_EQ(words(best)[4], words(lines.back())[1]);
 }
 
 TEST(EngineTurn, NopostPrintsOnlyTheMove) {
   std::vector<std::string> lines = xboard_lines("setboard " + MIDDLEGAME + "\nnopost\nsd 3\ngo\n");
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_TRUE(std::regex_match(lines[0], std::regex("move [a-h][1-8][a-h][1-8][nbrq]?")));
+  EXPECT_TRUE(is_move_line(lines[0])) << lines[0];
 }
 
 TEST(EngineTurn, DepthLimitsOneAndZeroCompleteOneIteration) {
