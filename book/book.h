@@ -25,8 +25,21 @@ extern const unsigned char book_data[BOOK_RECORDS * BOOK_RECORD_BYTES];
 
 class OpeningBook {
  public:
+  // The program's book: seeds rand() from the calendar time and reads its
+  // counts from the header record of book_data.
   OpeningBook();
+  // A book over another table in the same layout (tests); does not reseed.
+  explicit OpeningBook(const unsigned char* records);
+
+  // The weighted book move for p (book move code), 0 for none; draws one
+  // rand() exactly when an entry with moves is found.
   int probe(const BookPosition& p);
+  // Steps of probe up to the draw: fills the last-probe fields and returns
+  // the number of moves found (mapped back after a mirrored hit).
+  int lookup(const BookPosition& p);
+  // The move of the loaded list chosen by a draw r in 0..99, 0 when r falls
+  // beyond the weights.
+  int choose(int r) const;
   u64 book_key(const BookPosition& p) const;
   int find_entry(u64 key) const;
 
@@ -39,6 +52,7 @@ class OpeningBook {
   std::uint16_t moves[32];
   std::int32_t move_count;
   std::uint32_t mirrored;
+  const unsigned char* table;
 };
 
 extern OpeningBook opening_book;
