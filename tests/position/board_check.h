@@ -3,7 +3,10 @@
 // position, a full snapshot for bit-for-bit comparisons, and move text.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstring>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,7 +41,10 @@ inline std::string move_text(Move m) {
 
 inline std::string list_text(const MoveEntry* first, const MoveEntry* end) {
   std::string s;
-  for (const MoveEntry* e = first; e != end; ++e) s += (s.empty() ? "" : " ") + move_text(e->move);
+  for (const MoveEntry* e = first; e != end; ++e) {
+    if (e != first) s += ' ';
+    s += move_text(e->move);
+  }
   return s;
 }
 
@@ -127,3 +133,39 @@ struct Snapshot {
   }
   bool operator==(const Snapshot& o) const { return std::memcmp(this, &o, sizeof o) == 0; }
 };
+
+// Plays `games` random legal games from each of a set of varied positions
+// (castling, promotions, en passant, pins), up to 64 plies on the search's
+// row scheme (make at row p writes row p + 1). visit(p, first, end) sees the
+// legal list of every node before a random move of it is played.
+template <class Visit>
+void random_games(int games, unsigned seed, Visit visit) {
+  static const char* const starts[] = {
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+      "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+      "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+      "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P3/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+      "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
+      "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+      "8/8/8/KPp4r/8/8/8/7k w - c6 0 2",
+      "8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1",
+  };
+  static MoveEntry lists[MAX_ROWS][256];
+  std::mt19937 rng(seed);
+  for (const char* fen : starts) {
+    for (int g = 0; g < games; ++g) {
+      ASSERT_TRUE(load(fen)) << fen;
+      for (int p = 0; p < 64; ++p) {
+        MoveEntry* end = gen_legal(lists[p], p);
+        SCOPED_TRACE(std::string(fen) + " game " + std::to_string(g) + " ply " + std::to_string(p));
+        visit(p, lists[p], end);
+        if (::testing::Test::HasFailure()) return;
+        const int n = static_cast<int>(end - lists[p]);
+        if (n == 0) break;
+        make_move(lists[p][std::uniform_int_distribution<int>(0, n - 1)(rng)].move, p);
+      }
+    }
+  }
+}

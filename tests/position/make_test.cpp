@@ -3,8 +3,6 @@
 // from scratch and every unmake against a full snapshot.
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include "position/board_check.h"
 
 namespace {
@@ -135,39 +133,17 @@ TEST(Make, CapturingPromotionMaterial) {
 // checked against a recomputation and for legality, then unmade and checked
 // bit for bit; one of them is then played on.
 TEST(Make, RandomGamesKeepEveryFieldExact) {
-  const char* starts[] = {
-      start_fen,
-      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-      "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-      "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
-      "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
-      "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
-      "8/8/8/KPp4r/8/8/8/7k w - c6 0 2",
-  };
-  const int games = std::getenv("TALVO_SANITIZED") ? 3 : 12;
-  std::mt19937 rng(20261222);
-  MoveEntry lists[MAX_ROWS][256];
-  for (const char* fen : starts) {
-    for (int g = 0; g < games; ++g) {
-      ASSERT_TRUE(load(fen)) << fen;
-      for (int p = 0; p < 64; ++p) {
-        MoveEntry* end = gen_legal(lists[p], p);
-        const int n = static_cast<int>(end - lists[p]);
-        if (n == 0) break;
-        const Snapshot before = Snapshot::take(p + 1);
-        for (MoveEntry* e = lists[p]; e != end; ++e) {
-          make_move(e->move, p);
-          ASSERT_EQ(consistency_error(p + 1), "") << fen << " ply " << p << " " << move_text(e->move);
-          ASSERT_FALSE(side == WHITE ? attacked(b_king_sq, WHITE) : attacked(w_king_sq, BLACK))
-              << "illegal " << move_text(e->move) << " in " << fen << " ply " << p;
-          unmake_move(e->move, p);
-          ASSERT_TRUE(Snapshot::take(p + 1) == before) << fen << " ply " << p << " " << move_text(e->move);
-        }
-        make_move(lists[p][std::uniform_int_distribution<int>(0, n - 1)(rng)].move, p);
-      }
+  random_games(std::getenv("TALVO_SANITIZED") ? 3 : 12, 20261222, [](int p, MoveEntry* first, MoveEntry* end) {
+    const Snapshot before = Snapshot::take(p + 1);
+    for (MoveEntry* e = first; e != end; ++e) {
+      make_move(e->move, p);
+      ASSERT_EQ(consistency_error(p + 1), "") << move_text(e->move);
+      ASSERT_FALSE(side == WHITE ? attacked(b_king_sq, WHITE) : attacked(w_king_sq, BLACK))
+          << "illegal " << move_text(e->move);
+      unmake_move(e->move, p);
+      ASSERT_TRUE(Snapshot::take(p + 1) == before) << move_text(e->move);
     }
-  }
+  });
 }
 
 }  // namespace

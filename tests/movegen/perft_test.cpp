@@ -1,0 +1,87 @@
+// Leaf counts of the legal move tree against the reference suite, with every
+// move made and unmade (the bulk shortcut would not exercise make/unmake).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "position/board_check.h"
+
+namespace {
+
+MoveEntry lists[MAX_ROWS][256];
+
+u64 perft(int depth, int p) {
+  MoveEntry* end = gen_legal(lists[p], p);
+  if (depth == 1) return static_cast<u64>(end - lists[p]);
+  u64 n = 0;
+  for (MoveEntry* e = lists[p]; e != end; ++e) {
+    make_move(e->move, p);
+    n += perft(depth - 1, p + 1);
+    unmake_move(e->move, p);
+  }
+  return n;
+}
+
+// Make/unmake perft without the leaf shortcut, so every leaf move is played.
+u64 perft_full(int depth, int p) {
+  MoveEntry* end = gen_legal(lists[p], p);
+  u64 n = 0;
+  for (MoveEntry* e = lists[p]; e != end; ++e) {
+    make_move(e->move, p);
+    n += depth == 1 ? 1 : perft_full(depth - 1, p + 1);
+    unmake_move(e->move, p);
+  }
+  return n;
+}
+
+struct Entry {
+  std::string fen;
+  std::vector<std::pair<int, u64>> counts;
+};
+
+std::vector<Entry> read_suite() {
+  std::ifstream in(std::string(TALVO_DATA_DIR) + "/perft.epd");
+  std::vector<Entry> suite;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    Entry e;
+    std::istringstream fields(line);
+    std::getline(fields, e.fen, ';');
+    e.fen.erase(e.fen.find_last_not_of(' ') + 1);
+    std::string item;
+    while (std::getline(fields, item, ';')) {
+      int depth = 0;
+      unsigned long long count = 0;
+      if (std::sscanf(item.c_str(), "D%d %llu", &depth, &count) == 2) e.counts.emplace_back(depth, count);
+    }
+    suite.push_back(e);
+  }
+  return suite;
+}
+
+// Each position at the deepest depth whose tree stays small; the sanitizer
+// build gets smaller trees. The deeper counts are run with talvo-perft.
+TEST(Perft, ReferenceSuite) {
+  const u64 limit = std::getenv("TALVO_SANITIZED") ? 250000 : 5000000;
+  const auto suite = read_suite();
+  ASSERT_EQ(suite.size(), 13u);
+  for (const Entry& e : suite) {
+    ASSERT_TRUE(load(e.fen.c_str())) << e.fen << ": " << fen_error;
+    int depth = 1;
+    u64 want = 0;
+    for (auto [d, n] : e.counts)
+      if (n <= limit && d >= depth) depth = d, want = n;
+    EXPECT_EQ(perft_full(depth, 0), want) << e.fen << " depth " << depth;
+    EXPECT_EQ(consistency_error(0), "") << e.fen;
+  }
+}
+
+// The shortcut used by talvo-perft --bulk agrees with the full count.
+TEST(Perft, BulkCountAgrees) {
+  ASSERT_TRUE(load("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"));
+  EXPECT_EQ(perft(3, 0), 97862u);
+}
+
+}  // namespace

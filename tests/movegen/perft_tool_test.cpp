@@ -1,0 +1,53 @@
+// talvo-perft as a user runs it: counts, divide lines in generation order,
+// the closing lines, and the refusals.
+#include <gtest/gtest.h>
+
+#include "support/run_talvo.h"
+
+namespace {
+
+RunResult perft(const std::vector<std::string>& args) { return run_program(TALVO_PERFT_BIN, args, ""); }
+
+TEST(PerftTool, CountsAndClosingLines) {
+  for (const auto& args : std::vector<std::vector<std::string>>{{"3"}, {"--bulk", "3"}}) {
+    const RunResult r = perft(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto lines = split_lines(r.out);
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    EXPECT_EQ(lines[0], "Nodes searched: 8902");
+    EXPECT_EQ(lines[1].rfind("Nodes/second: ", 0), 0u) << lines[1];
+  }
+  const RunResult kiwi = perft({"--bulk", "2", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"});
+  EXPECT_EQ(split_lines(kiwi.out).front(), "Nodes searched: 2039");
+}
+
+TEST(PerftTool, DivideInGenerationOrder) {
+  const RunResult r = perft({"--divide", "--bulk", "2", "r3k3/1P6/8/8/8/8/8/7K w - - 0 1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto lines = split_lines(r.out);
+  const std::vector<std::string> roots = {"b7a8q", "b7b8q", "h1g1",  "h1g2",  "h1h2", "b7a8n",
+                                          "b7a8b", "b7a8r", "b7b8n", "b7b8b", "b7b8r"};
+  ASSERT_EQ(lines.size(), roots.size() + 2) << r.out;
+  long total = 0;
+  for (size_t i = 0; i < roots.size(); ++i) {
+    EXPECT_EQ(lines[i].substr(0, lines[i].find(':')), roots[i]);
+    total += std::stol(lines[i].substr(lines[i].find(": ") + 2));
+  }
+  EXPECT_EQ(lines[roots.size()], "Nodes searched: " + std::to_string(total));
+  EXPECT_EQ(perft({"--divide", "1"}).out.rfind("b1a3: 1\nb1c3: 1\n", 0), 0u);
+}
+
+TEST(PerftTool, Refusals) {
+  const RunResult bad_fen = perft({"3", "8/8/8/8/8/8/8/8 w - - 0 1"});
+  EXPECT_EQ(bad_fen.status, 2);
+  EXPECT_EQ(bad_fen.err, "each side must have exactly one king\n");
+  EXPECT_EQ(bad_fen.out, "");
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {}, {"x"}, {"3x"}, {"-1"}, {"--fast", "3"}, {"3", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", "extra"}}) {
+    const RunResult r = perft(args);
+    EXPECT_EQ(r.status, 2) << (args.empty() ? "" : args[0]);
+    EXPECT_EQ(r.err.rfind("usage: talvo-perft", 0), 0u) << r.err;
+  }
+}
+
+}  // namespace
