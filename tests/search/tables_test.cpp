@@ -1,0 +1,298 @@
+// The tables the search learns in: transposition-table sizing, replacement
+// and mate correction; ordering scores and the partial sort; history,
+// killers and principal-variation updates; the clock.
+#include <climits>
+#include <cstring>
+
+#include "search_fixture.h"
+
+namespace {
+
+using TableTest = SearchTest;
+
+// Restores the engine's default table after tests that resize it.
+struct DefaultTableAfter {
+  ~DefaultTableAfter() { tt_init(16); }
+};
+
+TEST_F(TableTest, TableSizesArePowersOfTwoThatFit) {
+  DefaultTableAfter restore;
+  struct Case {
+    int megabytes;
+    u32 entries;
+    int reported;
+  };
+  const Case cases[] = {
+      {4, 262144, 4},          {5, 262144, 4},
+      {16, 1048576, 16},       {20, 1048576, 16},
+      {31, 1048576, 16},       {32, 2097152, 32},
+      {1000, 33554432, 512},   {4095, 134217728, 2048},
+      {4096, 134217728, 2048}, {INT_MAX, 134217728, 2048},  // clamped: 4096 MB would overflow the sizing
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(tt_init(c.megabytes), c.reported) << c.megabytes;
+    EXPECT_EQ(entry_count, c.entries) << c.megabytes;
+    EXPECT_EQ(index_mask, (c.entries - 1) & ~1u) << c.megabytes;
+  }
+}
+
+TEST_F(TableTest, BuiltInBucketServesEveryPositionAndIsNeverClearedOrAged) {
+  DefaultTableAfter restore;
+  EXPECT_EQ(tt_init(1), 0);  // below any size that is tried: the built-in bucket
+  EXPECT_EQ(entry_count, 0u);
+  hash_key = 0x1234;
+  tt_store(1, 3, TT_EXACT, 10, legal("e2e4"));
+  hash_key = 0x9999999900000001;  // any key shares the same two entries
+  tt_store(1, 3, TT_EXACT, 20, legal("d2d4"));
+  const TTEntry before[2] = {tt_entries[0], tt_entries[1]};
+  EXPECT_EQ(before[0].key, 0x9999999900000001u);
+  EXPECT_EQ(before[1].key, 0x1234u);
+  clear_tables();
+  tt_age();
+  EXPECT_EQ(std::memcmp(before, tt_entries, sizeof before), 0);
+  TTHit hit;
+  hash_key = 0x1234;
+  ASSERT_TRUE(tt_probe(1, hit));
+  EXPECT_EQ(hit.score, 10);
+}
+
+// Two keys with the same low 32 bits share a bucket.
+constexpr u64 KEY_A = 0x00000001'00000010;
+constexpr u64 KEY_B = 0x00000002'00000010;
+constexpr u64 KEY_C = 0x00000003'00000010;
+
+TTHit probe(u64 key, int ply = 1) {
+  hash_key = key;
+  TTHit hit{};
+  EXPECT_TRUE(tt_probe(ply, hit)) << std::hex << key;
+  return hit;
+}
+
+void store(u64 key, int depth, int bound, int score, Move move, int ply = 1) {
+  hash_key = key;
+  tt_store(ply, depth, bound, score, move);
+}
+
+TTEntry* bucket_of(u64 key) { return tt_entries + (static_cast<u32>(key) & index_mask); }
+
+TEST_F(TableTest, StoredEntryRoundTripsItsFields) {
+  const Move m = legal("g1f3");
+  store(KEY_A, 7, TT_LOWER, -123, m);
+  const TTHit hit = probe(KEY_A);
+  EXPECT_EQ(hit.move, m);
+  EXPECT_EQ(hit.bound, TT_LOWER);
+  EXPECT_EQ(hit.depth, 7);
+  EXPECT_EQ(hit.score, -123);
+  store(KEY_B, -3, TT_UPPER, 5, 0);  // a negative depth is kept as 0
+  EXPECT_EQ(probe(KEY_B).depth, 0);
+  hash_key = KEY_C;
+  TTHit miss;
+  EXPECT_FALSE(tt_probe(1, miss));
+}
+
+TEST_F(TableTest, MateScoresAreStoredAsDistanceFromTheStoringNode) {
+  store(KEY_A, 4, TT_EXACT, 30990, 0, 5);
+  EXPECT_EQ(static_cast<int>((bucket_of(KEY_A)->data >> 3) & 0x1FFFF) - 65536, 30995);
+  EXPECT_EQ(probe(KEY_A, 3).score, 30992);
+  store(KEY_A, 4, TT_EXACT, -30990, 0, 5);
+  EXPECT_EQ(probe(KEY_A, 3).score, -30992);
+  store(KEY_A, 4, TT_EXACT, 30000, 0, 5);  // not a mate score: unchanged
+  EXPECT_EQ(probe(KEY_A, 3).score, 30000);
+}
+
+TEST_F(TableTest, ResultWithoutMoveKeepsTheStoredMove) {
+  const Move m = legal("e2e4");
+  store(KEY_A, 5, TT_EXACT, 40, m);
+  store(KEY_A, 2, TT_UPPER, 10, 0);
+  TTHit hit = probe(KEY_A);
+  EXPECT_EQ(hit.move, m);
+  EXPECT_EQ(hit.bound, TT_UPPER);
+  EXPECT_EQ(hit.depth, 2);
+  // Also when the position sits in the second slot and the new result takes
+  // the first one.
+  clear_tables();
+  store(KEY_B, 1, TT_EXACT, 0, m);
+  store(KEY_C, 1, TT_EXACT, 0, legal("d2d4"));  // KEY_B drops to the second slot
+  store(KEY_B, 1, TT_UPPER, 0, 0);              // back to the first, with its move
+  EXPECT_EQ(bucket_of(KEY_B)[0].key, KEY_B);
+  EXPECT_EQ(bucket_of(KEY_B)[1].key, KEY_C);
+  EXPECT_EQ(probe(KEY_B).move, m);
+}
+
+TEST_F(TableTest, FirstSlotGoesOnlyToEqualOrDeeperResultsWithinASearch) {
+  const Move ma = legal("e2e4"), mb = legal("d2d4");
+  store(KEY_A, 6, TT_EXACT, 1, ma);
+  store(KEY_B, 4, TT_EXACT, 2, mb);  // shallower: second slot, first untouched
+  TTEntry* b = bucket_of(KEY_A);
+  EXPECT_EQ(b[0].key, KEY_A);
+  EXPECT_EQ(b[1].key, KEY_B);
+  EXPECT_EQ(probe(KEY_B).move, mb);  // and the move given is used as it is
+  store(KEY_C, 6, TT_EXACT, 3, 0);   // as deep: first slot, the old first moves down
+  EXPECT_EQ(b[0].key, KEY_C);
+  EXPECT_EQ(b[1].key, KEY_A);
+  EXPECT_EQ(probe(KEY_A).score, 1);
+}
+
+TEST_F(TableTest, AgedFirstSlotGivesWayAndAProbeRefreshesAnEntry) {
+  store(KEY_A, 9, TT_EXACT, 1, legal("e2e4"));
+  store(KEY_B, 9, TT_EXACT, 2, legal("d2d4"));  // A moves to the second slot
+  tt_age();
+  TTEntry* b = bucket_of(KEY_A);
+  EXPECT_TRUE(b[0].data >> 60 & 1);
+  EXPECT_TRUE(b[1].data >> 60 & 1);
+  EXPECT_EQ(probe(KEY_A).score, 1);  // found in the second slot: young again
+  EXPECT_FALSE(b[1].data >> 60 & 1);
+  store(KEY_C, 1, TT_EXACT, 3, 0);  // first slot is old: taken despite depth 1 < 9
+  EXPECT_EQ(b[0].key, KEY_C);
+  EXPECT_EQ(b[1].key, KEY_B);
+  EXPECT_FALSE(b[0].data >> 60 & 1);
+}
+
+TEST_F(TableTest, ClearTablesEmptiesTableHistoryAndKillers) {
+  store(KEY_A, 3, TT_EXACT, 1, legal("e2e4"));
+  history[0][123] = 7;
+  search_stack[63].killer1 = search_stack[0].killer2 = 99;
+  clear_tables();
+  TTHit hit;
+  hash_key = KEY_A;
+  EXPECT_FALSE(tt_probe(1, hit));
+  EXPECT_EQ(history[0][123], 0u);
+  EXPECT_EQ(search_stack[63].killer1, 0u);
+  EXPECT_EQ(search_stack[0].killer2, 0u);
+}
+
+// ---------------------------------------------------------------- ordering
+
+int score_of(const char* fen, const char* text, Move hash_move = 0) {
+  EXPECT_TRUE(load_fen(fen)) << fen;
+  MoveEntry list[256];
+  MoveEntry* end = gen_legal(list, 0);
+  const Move m = text_to_move(text);
+  EXPECT_NE(m, 0u) << fen << " " << text;
+  order_moves(list, end, 1, hash_move);
+  for (MoveEntry* e = list; e < end; ++e)
+    if (e->move == m) return e->score;
+  ADD_FAILURE() << text;
+  return 0;
+}
+
+TEST_F(TableTest, CaptureAndPromotionScoresEstimateTheExchange) {
+  struct Case {
+    const char* fen;
+    const char* move;
+    int score;
+  };
+  const Case cases[] = {
+      {"4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1", "e4d5", 900},         // pawn takes undefended queen
+      {"4k3/2p5/3p4/8/8/8/8/3QK3 w - - 0 1", "d1d6", 100 - 900},  // queen takes defended pawn
+      {"1k6/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8q", 800},          // promotion onto a safe square
+      {"1k6/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8n", 800},          // under-promotion alike
+      {"8/4Pk2/8/8/8/8/8/4K3 w - - 0 1", "e7e8q", -100},          // promotion square covered
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 100},         // en passant
+      {"4k3/2b5/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 0},         // en passant onto a covered square
+      {"4k3/8/8/8/8/8/4r3/4K3 w - - 0 1", "e1e2", 500},           // king takes an undefended rook
+  };
+  for (const Case& c : cases) EXPECT_EQ(score_of(c.fen, c.move), c.score) << c.fen << " " << c.move;
+}
+
+TEST_F(TableTest, QuietScoresComeFromKillersHistoryAndTheHashMove) {
+  const Move e4 = legal("e2e4"), d4 = legal("d2d4"), nf3 = legal("g1f3"), a3 = legal("a2a3");
+  search_stack[1].killer1 = e4;
+  search_stack[1].killer2 = d4;
+  history[WHITE >> 3][nf3 & 0xFFF] = 2701;
+  history[BLACK >> 3][a3 & 0xFFF] = 50;  // the other side's table is not read
+  MoveEntry list[256];
+  MoveEntry* end = gen_legal(list, 0);
+  order_moves(list, end, 1, d4);  // the hash move outranks its killer score
+  EXPECT_EQ(list[0].move, nf3);   // a history counter above 2700 goes first
+  EXPECT_EQ(list[0].score, 2701);
+  EXPECT_EQ(list[1].move, d4);
+  EXPECT_EQ(list[1].score, HASH_MOVE_SCORE);
+  EXPECT_EQ(list[2].move, e4);
+  EXPECT_EQ(list[2].score, 80);
+  for (MoveEntry* e = list + 3; e < end; ++e) EXPECT_EQ(e->score, 0);
+  // A capture equal to a killer is still scored as a capture.
+  load("4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1");
+  const Move exd5 = legal("e4d5");
+  search_stack[1].killer1 = exd5;
+  end = gen_legal(list, 0);
+  order_moves(list, end, 1, 0);
+  EXPECT_EQ(list[0].move, exd5);
+  EXPECT_EQ(list[0].score, 900);
+}
+
+TEST_F(TableTest, PartialSortBringsOnlyTheFiveBestForwardStably) {
+  MoveEntry list[10];
+  for (int i = 0; i < 10; ++i) {
+    list[i].move = make_move_word(i, 63 - i, 0, 0, 3, NORMAL);
+    history[WHITE >> 3][list[i].move & 0xFFF] = i + 1;
+  }
+  order_moves(list, list + 10, 1, 0);
+  const int expected[10] = {10, 9, 8, 7, 6, 1, 2, 3, 4, 5};
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(list[i].score, expected[i]) << i;
+
+  // Equal scores keep their generation order.
+  for (int i = 0; i < 10; ++i) history[WHITE >> 3][list[i].move & 0xFFF] = 0;
+  MoveEntry same[4];
+  for (int i = 0; i < 4; ++i) same[i].move = make_move_word(i, 20 + i, 0, 0, 3, NORMAL);
+  const MoveEntry copy[4] = {same[0], same[1], same[2], same[3]};
+  history[WHITE >> 3][same[3].move & 0xFFF] = 5;
+  order_moves(same, same + 4, 1, 0);
+  EXPECT_EQ(same[0].move, copy[3].move);
+  EXPECT_EQ(same[1].move, copy[0].move);
+  EXPECT_EQ(same[2].move, copy[1].move);
+  EXPECT_EQ(same[3].move, copy[2].move);
+}
+
+TEST_F(TableTest, HistoryAndKillersLearnOnlyFromQuietMoves) {
+  const Move e4 = legal("e2e4"), d4 = legal("d2d4");
+  update_history(e4, 7, 3);
+  EXPECT_EQ(history[WHITE >> 3][e4 & 0xFFF], 9u);
+  EXPECT_EQ(search_stack[7].killer1, e4);
+  update_history(d4, 7, 0);  // depth 0 adds nothing but still shifts the killers
+  EXPECT_EQ(history[WHITE >> 3][d4 & 0xFFF], 0u);
+  EXPECT_EQ(search_stack[7].killer1, d4);
+  EXPECT_EQ(search_stack[7].killer2, e4);
+  update_history(d4, 7, 2);  // already first killer: the second stays
+  EXPECT_EQ(search_stack[7].killer2, e4);
+  EXPECT_EQ(history[WHITE >> 3][d4 & 0xFFF], 4u);
+
+  load("4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1");
+  const Move exd5 = legal("e4d5");
+  search_stack[7].killer1 = d4;
+  update_history(exd5, 7, 5);
+  EXPECT_EQ(history[WHITE >> 3][exd5 & 0xFFF], 0u);
+  EXPECT_EQ(search_stack[7].killer1, d4);
+}
+
+TEST_F(TableTest, UpdatePvPrefixesTheChildLine) {
+  pv_length[6] = 9;
+  pv[6][6] = 11, pv[6][7] = 12, pv[6][8] = 13;
+  update_pv(5, 10);
+  EXPECT_EQ(pv_length[5], 9);
+  for (int j = 5; j < 9; ++j) EXPECT_EQ(pv[5][j], static_cast<Move>(j + 5)) << j;
+  pv_length[6] = 6;  // empty child line
+  update_pv(5, 20);
+  EXPECT_EQ(pv_length[5], 6);
+  EXPECT_EQ(pv[5][5], 20u);
+}
+
+// ---------------------------------------------------------------- clock
+
+TEST_F(TableTest, ElapsedTimeIsRightAcrossAWrap) {
+  EXPECT_EQ(tick_diff(INT32_MIN + 5, INT32_MAX - 4), 10);
+  EXPECT_EQ(tick_diff(3, -2), 5);
+  EXPECT_EQ(tick_diff(100, 100), 0);
+}
+
+TEST_F(TableTest, ClockStopsOnlyPastTheBudget) {
+  search_start = static_cast<std::int32_t>(static_cast<u32>(tick_ms()) - 10u);
+  time_budget = 0;
+  check_clock();
+  EXPECT_TRUE(stop_search);
+  time_budget = 1 << 30;
+  check_clock();
+  EXPECT_FALSE(stop_search);
+}
+
+}  // namespace
