@@ -14,11 +14,11 @@ constexpr int DEFAULT_DEPTH = 7;
 
 // At most 24 men each: middlegames, tactics and endgames.
 constexpr const char* BENCH_POSITIONS[] = {
-    "r4rk1/pp2qpp1/2n1b3/3p4/3P4/2N1BN2/PP3PP1/R2Q1RK1 w - - 0 1",
+    "r4rk1/pp2qpp1/2n1b3/3p4/3P4/2N1B3/PP3PP1/R2Q1RK1 w - - 0 1",
     "r2q1rk1/1b2bpp1/p3pn2/1p6/3N4/1BN1P3/PP3PP1/R2Q1RK1 w - - 0 1",
     "2rq1rk1/pb3ppp/1p2pn2/8/2PP4/P1B2N2/5PPP/R2Q1RK1 b - - 0 1",
     "r1b2rk1/pp1nqpp1/2p5/3p4/3P4/2NBP3/PP3PP1/R2Q1RK1 w - - 0 1",
-    "3r1rk1/p4ppp/1qp1b3/8/4P3/1P2B3/P1Q2PPP/3R1RK1 w - - 0 1",
+    "3r1rk1/p4ppp/1qp1b3/8/4P3/1P6/P1QB1PPP/3R1RK1 w - - 0 1",
     "r3r1k1/ppq2ppp/2pb4/8/3P4/2PB1Q2/PP3PPP/R3R1K1 b - - 0 1",
     "r1bqr1k1/1pp2ppp/2n5/3p4/3P4/2PB1N2/P4PPP/R2QR1K1 b - - 0 1",
     "2kr3r/1pp2pp1/2n5/2b1p3/4P1q1/2NP1N2/1PP2PP1/R2QK2R w KQ - 0 1",
@@ -33,7 +33,7 @@ constexpr const char* BENCH_POSITIONS[] = {
     "8/5pk1/6p1/8/3R4/6P1/5PK1/2r5 w - - 0 1",
     "8/8/4k3/3p4/3P4/4K3/8/8 w - - 0 1",
     "8/8/8/4k3/8/8/4P3/4K3 w - - 0 1",
-    "8/8/3k4/8/8/8/8/3QK3 w - - 0 1",
+    "8/8/2k5/8/8/8/8/3QK3 w - - 0 1",
     "8/8/8/8/4k3/8/8/R3K3 w - - 0 1",
     "8/1k6/8/8/8/8/5B2/4K1N1 w - - 0 1",
     "8/pp3k2/2p5/3p4/3P4/2P5/PP3K2/8 w - - 0 1",
