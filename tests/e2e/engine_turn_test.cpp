@@ -2,6 +2,8 @@
 // thinking lines, depth limits, mates, resignation and determinism.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "e2e/e2e.h"
 
 namespace {
@@ -165,6 +167,22 @@ TEST(EngineTurn, ClearlyLostEngineResigns) {
   // A resigned game takes no more moves.
   EXPECT_EQ(xboard_session("setboard k7/8/8/8/8/8/8/KQR5 b - - 0 1\nnopost\nsd 3\ngo\ngo\nb1b2\ngo\n"),
             xboard_session("setboard k7/8/8/8/8/8/8/KQR5 b - - 0 1\nnopost\nsd 3\ngo\n"));
+}
+
+TEST(EngineTurn, BookMoveIsAnnouncedAndPlayedAtOnce) {
+  const std::vector<std::string> first_moves = {"e2e4", "d2d4", "g1f3", "c2c4", "b2b4", "f2f4"};
+  for (const char* post : {"post", "nopost"}) {
+    std::vector<std::string> lines = xboard_lines(std::string(post) + "\nnew\ngo\n");
+    ASSERT_EQ(lines.size(), 2u) << post;
+    EXPECT_EQ(lines[0], "0 0 0 0 (Book)");
+    ASSERT_TRUE(is_move_line(lines[1]));
+    EXPECT_NE(std::find(first_moves.begin(), first_moves.end(), lines[1].substr(5)), first_moves.end()) << lines[1];
+  }
+  // The reply to a user move comes from the book as well.
+  std::vector<std::string> lines = xboard_lines("new\ne2e4\n");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "0 0 0 0 (Book)");
+  EXPECT_TRUE(is_move_line(lines[1]));
 }
 
 TEST(EngineTurn, SameSearchAfterNewOrSetboardWhateverCameBefore) {

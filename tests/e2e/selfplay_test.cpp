@@ -14,18 +14,25 @@ const char* const SEPARATOR = "  +---+---+---+---+---+---+---+---+";
 
 struct Game {
   std::vector<std::string> moves;
-  std::vector<std::string> other;  // every line that is not a move
+  std::vector<bool> from_book;     // announced with the book line
+  std::vector<std::string> other;  // every line that is neither
 };
 
 Game self_play(const std::string& fen, int depth, int max_moves) {
   std::string input = "setboard " + fen + "\nnopost\nsd " + std::to_string(depth) + "\n";
   for (int i = 0; i < max_moves; ++i) input += "go\n";
   Game game;
+  bool book = false;
   for (const std::string& line : xboard_lines(input)) {
-    if (line.rfind("move ", 0) == 0)
+    if (line.rfind("move ", 0) == 0) {
       game.moves.push_back(line.substr(5));
-    else if (line != "0 0 0 0 (Book)")
+      game.from_book.push_back(book);
+      book = false;
+    } else if (line == "0 0 0 0 (Book)") {
+      book = true;
+    } else {
       game.other.push_back(line);
+    }
   }
   return game;
 }
@@ -100,6 +107,13 @@ void check_game(const std::string& fen, int depth, int max_moves) {
   const bool resigned = result.find("resigns") != std::string::npos;
   ASSERT_EQ(r.lines, resigned ? std::vector<std::string>{} : std::vector<std::string>{result});
 
+  // The book speaks only while at least 25 men stand on the board.
+  for (size_t i = 0; i < game.moves.size(); ++i) {
+    if (game.from_book[i]) {
+      EXPECT_GE(count_of(r.boards[i], "KQRBNPkqrbnp"), 25) << "book move " << game.moves[i];
+    }
+  }
+
   const bool white_first = fen.find(" w") != std::string::npos;
   const bool white_moved_last = (game.moves.size() % 2 == 1) == white_first;
   const std::string& last = r.boards.back();
@@ -130,6 +144,7 @@ void check_game(const std::string& fen, int depth, int max_moves) {
 TEST(SelfPlay, GamesEndWithAFittingResultAndOnlyLegalMoves) {
   const bool sanitized = std::getenv("TALVO_SANITIZED") != nullptr;
   const char* const fens[] = {
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
       "8/5pk1/6p1/8/3R4/6P1/5PK1/3r4 w - - 0 40",
       "r4rk1/pp3ppp/2n5/3q4/3P4/5N2/PP3PPP/R2Q1RK1 w - - 0 15",
       "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1",
@@ -147,7 +162,7 @@ TEST(SelfPlay, GamesEndWithAFittingResultAndOnlyLegalMoves) {
       "7k/8/6K1/8/8/8/8/6Q1 w - - 0 1",
       "8/4k3/8/2n1b3/8/3BK3/8/8 w - - 0 1",
   };
-  const size_t count = sanitized ? 4 : std::size(fens);
+  const size_t count = sanitized ? 5 : std::size(fens);
   for (size_t i = 0; i < count; ++i) check_game(fens[i], sanitized ? 2 : 3, 600);
 }
 
