@@ -121,6 +121,16 @@ TEST_F(SettingsTest, NumericCommandsAndModes) {
   EXPECT_TRUE(run("quitx"));
 }
 
+TEST_F(SettingsTest, ProtocolLineIsCutToItsBuffer) {
+  // Lines handed over whole (not through the 512-byte reader) can be longer
+  // than any reply: the reply is cut at 511 characters, not overrun.
+  std::string line = "ping " + std::string(2000, 'x') + "\n";
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(execute_line(line.data()));
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "pong " + std::string(506, 'x') + "\n");
+}
+
 TEST_F(SettingsTest, ResultStopsTheGameUntilAPositionLoads) {
   run("result");
   EXPECT_EQ(game_result, STOPPED);
