@@ -137,6 +137,8 @@ TEST(EngineTurn, MatingMoveIsFollowedByItsResult) {
   const Case cases[] = {
       {"7k/R7/8/8/8/8/8/KR6 w - - 0 1", "move b1b8", "1-0 {Checkmate}", "32766"},
       {"kr6/8/8/8/8/8/r7/7K b - - 0 1", "move b8b1", "0-1 {Checkmate}", "32766"},
+      // Promotions are announced with their letter.
+      {"k7/4P3/1K6/8/8/8/8/8 w - - 0 1", "move e7e8q", "1-0 {Checkmate}", "32766"},
       // Re8+ Rxe8 Rxe8: mate in 3 plies.
       {"r5k1/5ppp/8/8/8/8/4R3/4R1K1 w - - 0 1", "move e2e8", nullptr, "32764"},
   };
