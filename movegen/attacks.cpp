@@ -11,51 +11,39 @@ u64 pin_key = 0;
 u64 pin_set = 0;
 }  // namespace
 
-int attacked(int s, int by) {
-  const int c = by ? BLACK : WHITE;
-  const u64 men = bitboard[c];
-  if ((c ? w_pawn_attacks[s] : b_pawn_attacks[s]) & bitboard[c + PAWN]) return 1;
-  if (knight_attacks[s] & bitboard[c + KNIGHT]) return 1;
-  if (diag_attacks(s) & diag_sliders & men) return 1;
-  if (orth_attacks(s) & orth_sliders & men) return 1;
-  return (king_attacks[s] & bitboard[c + KING]) != 0;
-}
-
+// Only lines out of the king that hold an enemy slider of their kind can
+// carry a pin, so the other lines are not looked at. On each such line the
+// own man nearest the king is pinned when the line lookup from it, taken
+// with the present occupancy, reaches that slider.
 u64 find_pins() {
   if (hash_key == pin_key) return pin_set;
   pin_key = hash_key;
-  pin_set = 0;
   const int k = side ? b_king_sq : w_king_sq;
   const u64 own = bitboard[side], enemy = bitboard[side ^ 8];
-  u64 candidates = own & (diag_attacks(k) | orth_attacks(k));
   const u64 occ = w_men | b_men;
-  for (; candidates; candidates &= candidates - 1) {
-    const int c = __builtin_ctzll(candidates);
-    u64 h;
-    switch (direction[k][c]) {
-      case 1:
-      case -1:
-        h = rank_attacks[c][(occ >> (c & 56)) & 127] & orth_sliders;
-        break;
-      case 8:
-      case -8:
-        h = file_attacks[c][(occ_file >> ((c & 7) * 8)) & 127] & orth_sliders;
-        break;
-      case 7:
-      case -7:
-        h = diag7_attacks[c][(occ_diag7 >> diag7_shift[c]) & 127] & diag_sliders;
-        break;
-      default:
-        h = diag9_attacks[c][(occ_diag9 >> diag9_shift[c]) & 127] & diag_sliders;
-        break;
+  const u64 orth = orth_sliders & enemy, diag = diag_sliders & enemy;
+  u64 result = 0;
+  auto line = [&](const u64(*table)[128], u64 word, int shift_k, int (*shift)(int), u64 snipers) {
+    if (!(table[k][0] & snipers)) return;
+    for (u64 c_set = table[k][(word >> shift_k) & 127] & own; c_set; c_set &= c_set - 1) {
+      const int c = __builtin_ctzll(c_set);
+      const u64 h = table[c][(word >> shift(c)) & 127] & snipers;
+      if (h) {
+        result |= square_bit[c];
+        pin_ray[c] = h | between[k][__builtin_ctzll(h)];
+      }
     }
-    h &= enemy;
-    if (h) {
-      pin_set |= square_bit[c];
-      pin_ray[c] = h | between[k][__builtin_ctzll(h)];
-    }
-  }
-  return pin_set;
+  };
+  line(
+      rank_attacks, occ, k & 56, [](int c) { return c & 56; }, orth);
+  line(
+      file_attacks, occ_file, (k & 7) * 8, [](int c) { return (c & 7) * 8; }, orth);
+  line(
+      diag7_attacks, occ_diag7, diag7_shift[k], [](int c) { return static_cast<int>(diag7_shift[c]); }, diag);
+  line(
+      diag9_attacks, occ_diag9, diag9_shift[k], [](int c) { return static_cast<int>(diag9_shift[c]); }, diag);
+  pin_set = result;
+  return result;
 }
 
 // Keyed on the present key, so the next query recomputes even when the board

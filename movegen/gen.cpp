@@ -181,11 +181,40 @@ MoveEntry* evasions(MoveEntry* list, int p) {
 }
 
 inline MoveEntry* piece_targets(MoveEntry* list, int s, int code, u64 dests) {
+  const Move base = make_move_word(s, 0, 0, 0, code, NORMAL);
   for (; dests; dests &= dests - 1) {
     const int t = __builtin_ctzll(dests);
-    list = add(list, make_move_word(s, t, 0, board[t], code, NORMAL));
+    list = add(list, base | static_cast<Move>((t << 6) | (board[t] << 16)));
   }
   return list;
+}
+
+// Bishop, rook and queen attacks of the man `code` on s selected by its type
+// bits ((type & 5) == 5 diagonal, (type & 6) == 6 orthogonal).
+inline u64 slider_attacks(int s, int code) {
+  const u64 diag = -static_cast<u64>((code & 5) == 5), orth = -static_cast<u64>((code & 6) == 6);
+  return (diag_attacks(s) & diag) | (orth_attacks(s) & orth);
+}
+
+// An unpinned knight, bishop, rook or queen.
+inline MoveEntry* free_piece_moves(MoveEntry* list, int s, u64 targets) {
+  const int code = board[s];
+  u64 dests;
+  switch (code & TYPE) {
+    case KNIGHT:
+      dests = knight_attacks[s];
+      break;
+    case BISHOP:
+      dests = diag_attacks(s);
+      break;
+    case ROOK:
+      dests = orth_attacks(s);
+      break;
+    default:
+      dests = diag_attacks(s) | orth_attacks(s);
+      break;
+  }
+  return piece_targets(list, s, code, dests & targets);
 }
 
 }  // namespace
@@ -194,56 +223,32 @@ MoveEntry* gen_piece_moves(MoveEntry* list, u64 targets, u64* pinned, u64 men) {
   // clang-format off
   TALVO_CHECK("gen", (men & (w_pawn | b_pawn))==0);
   // clang-format on
-  // Pinned men first: they may only slide along their pin ray.
+  // Pinned men first: they may only slide along their pin ray; a pinned
+  // knight never can, so only the slider terms count.
   while (men & *pinned) {
     const int s = __builtin_ctzll(men & *pinned);
     men &= clear_bit[s];
     *pinned &= clear_bit[s];
     const int code = board[s];
-    u64 dests = 0;
-    switch (code & TYPE) {
-      case KING:
-        TALVO_CHECK("gen", 0);
-        break;
-      case KNIGHT:
-        break;
-      case BISHOP:
-        dests = diag_attacks(s);
-        break;
-      case ROOK:
-        dests = orth_attacks(s);
-        break;
-      case QUEEN:
-        dests = diag_attacks(s) | orth_attacks(s);
-        break;
+    if ((code & TYPE) == KING) {
+      TALVO_CHECK("gen", 0);
     }
-    list = piece_targets(list, s, code, dests & targets & pin_ray[s]);
+    list = piece_targets(list, s, code, slider_attacks(s, code) & targets & pin_ray[s]);
   }
+  // Then the rest in ascending square order. The attack set is assembled
+  // from the type bits without a branch per man; the king, which needs the
+  // attack test on every destination, is taken in its place in the order.
+  const u64 king = men & (w_king | b_king);
+  const u64 below = king ? men & (king - 1) : men;
+  for (u64 m = below; m; m &= m - 1) list = free_piece_moves(list, __builtin_ctzll(m), targets);
+  if (!king) return list;
+  const int k = __builtin_ctzll(king);
   const int them = side ^ 8;
-  for (; men; men &= men - 1) {
-    const int s = __builtin_ctzll(men);
-    const int code = board[s];
-    switch (code & TYPE) {
-      case KING:
-        for (u64 dests = king_attacks[s] & targets; dests; dests &= dests - 1) {
-          const int t = __builtin_ctzll(dests);
-          if (!attacked(t, them)) list = add(list, make_move_word(s, t, 0, board[t], code, NORMAL));
-        }
-        break;
-      case KNIGHT:
-        list = piece_targets(list, s, code, knight_attacks[s] & targets);
-        break;
-      case BISHOP:
-        list = piece_targets(list, s, code, diag_attacks(s) & targets);
-        break;
-      case ROOK:
-        list = piece_targets(list, s, code, orth_attacks(s) & targets);
-        break;
-      case QUEEN:
-        list = piece_targets(list, s, code, (diag_attacks(s) | orth_attacks(s)) & targets);
-        break;
-    }
+  for (u64 dests = king_attacks[k] & targets; dests; dests &= dests - 1) {
+    const int t = __builtin_ctzll(dests);
+    if (!attacked(t, them)) list = add(list, make_move_word(k, t, 0, board[t], board[k], NORMAL));
   }
+  for (u64 m = men & ~below & ~king; m; m &= m - 1) list = free_piece_moves(list, __builtin_ctzll(m), targets);
   return list;
 }
 

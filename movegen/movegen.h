@@ -57,7 +57,18 @@ inline u64 orth_attacks(int s) {
 }
 
 // 1 when a man of colour `by` (0 white, otherwise black) attacks square s.
-int attacked(int s, int by);
+// Pawns, knights, diagonal and orthogonal sliders, king, first hit wins; the
+// occupancy is taken as it stands. Inline: the generators ask for every king
+// destination.
+inline int attacked(int s, int by) {
+  const int c = by ? BLACK : WHITE;
+  const u64 men = bitboard[c];
+  if ((c ? w_pawn_attacks[s] : b_pawn_attacks[s]) & bitboard[c + PAWN]) return 1;
+  if (knight_attacks[s] & bitboard[c + KNIGHT]) return 1;
+  if (diag_attacks(s) & diag_sliders & men) return 1;
+  if (orth_attacks(s) & orth_sliders & men) return 1;
+  return (king_attacks[s] & bitboard[c + KING]) != 0;
+}
 
 // Own men pinned to the king of the side to move; pin_ray[s] holds where a
 // pinned man on s may go. One-entry cache keyed by hash_key.
