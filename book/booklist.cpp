@@ -1,0 +1,112 @@
+// talvo-book: lists the compiled opening book, one entry per line: the
+// position as FEN, then its moves with their weights, e.g.
+//
+//   rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1  e2e4 35 d2d4 30 ...
+//
+// The table stores keys, not positions, so the tool walks the book the way
+// talvo plays it: from the starting position through every book move, in
+// breadth-first order, listing each entry the first time it is reached. An
+// entry that no walk reaches is reported at the end by its key; the shipped
+// book has none.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "book/book.h"
+#include "engine/engine.h"
+#include "search/search.h"
+
+namespace {
+
+std::string fen_of_game_position() {
+  static const char letters[] = " PKN BRQ pkn brq";
+  std::string fen;
+  for (int rank = 7; rank >= 0; --rank) {
+    int empty = 0;
+    for (int file = 0; file < 8; ++file) {
+      int code = board[8 * rank + file];
+      if (code == ESQ) {
+        ++empty;
+        continue;
+      }
+      if (empty) fen += static_cast<char>('0' + empty), empty = 0;
+      fen += letters[code];
+    }
+    if (empty) fen += static_cast<char>('0' + empty);
+    if (rank) fen += '/';
+  }
+  fen += side == WHITE ? " w " : " b ";
+  const int c = castling[0];
+  if (c & CASTLE_WK) fen += 'K';
+  if (c & CASTLE_WQ) fen += 'Q';
+  if (c & CASTLE_BK) fen += 'k';
+  if (c & CASTLE_BQ) fen += 'q';
+  if (!c) fen += '-';
+  fen += ' ';
+  if (ep_square[0]) {
+    fen += static_cast<char>('a' + (ep_square[0] & 7));
+    fen += static_cast<char>('1' + (ep_square[0] >> 3));
+  } else {
+    fen += '-';
+  }
+  char counters[32];
+  std::snprintf(counters, sizeof counters, " %d %d", fifty[0], move_number);
+  fen += counters;
+  return fen;
+}
+
+bool replay(const std::vector<std::string>& path) {
+  load_fen(start_fen);
+  for (const std::string& text : path) {
+    Move m = text_to_move(text.c_str());
+    if (!m) return false;
+    play_game_move(m);
+  }
+  return true;
+}
+
+}  // namespace
+
+int main() {
+  alloc_tables();
+  tt_init(4);
+  build_tables();
+
+  const int n = opening_book.count;
+  std::vector<bool> listed(static_cast<size_t>(n) + 1, false);
+  std::vector<std::vector<std::string>> queue = {{}};
+  int shown = 0;
+  for (size_t q = 0; q < queue.size(); ++q) {
+    if (!replay(queue[q])) continue;
+    const BookPosition p = book_position();
+    const int i = opening_book.find_entry(opening_book.book_key(p));
+    if (i == 0 || listed[static_cast<size_t>(i)] || opening_book.lookup(p) == 0) continue;
+    listed[static_cast<size_t>(i)] = true;
+    ++shown;
+    std::string line = fen_of_game_position();
+    line += ' ';
+    for (int k = 0; k < opening_book.move_count; ++k) {
+      char text[8];
+      book_move_text(opening_book.moves[k], text);
+      char item[32];
+      std::snprintf(item, sizeof item, " %s %d", text, opening_book.weights[k]);
+      line += item;
+      std::vector<std::string> next = queue[q];
+      next.push_back(text);
+      queue.push_back(next);
+    }
+    std::printf("%s\n", line.c_str());
+  }
+  int unreached = 0;
+  for (int i = 1; i <= n; ++i)
+    if (!listed[static_cast<size_t>(i)]) {
+      u64 key = 0;
+      for (int b = 7; b >= 0; --b) key = (key << 8) | book_data[i * BOOK_RECORD_BYTES + b];
+      std::printf("unreached entry %d, key %016llx\n", i, static_cast<unsigned long long>(key));
+      ++unreached;
+    }
+  std::printf("%d entries, %d listed\n", n, shown);
+  tt_free();
+  free_tables();
+  return unreached ? 1 : 0;
+}
