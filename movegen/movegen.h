@@ -65,8 +65,9 @@ inline int attacked(int s, int by) {
   const u64 men = bitboard[c];
   if ((c ? w_pawn_attacks[s] : b_pawn_attacks[s]) & bitboard[c + PAWN]) return 1;
   if (knight_attacks[s] & bitboard[c + KNIGHT]) return 1;
-  if (diag_attacks(s) & diag_sliders & men) return 1;
-  if (orth_attacks(s) & orth_sliders & men) return 1;
+  const u64 diag = diag_sliders & men, orth = orth_sliders & men;
+  if ((bishop_rays[s] & diag) && (diag_attacks(s) & diag)) return 1;
+  if ((rook_rays[s] & orth) && (orth_attacks(s) & orth)) return 1;
   return (king_attacks[s] & bitboard[c + KING]) != 0;
 }
 

@@ -142,12 +142,14 @@ constexpr int diag9_bit(int s) {
   int f = s & 7, r = s >> 3;
   return diag_run_start[7 - (f - r)] + (f < r ? f : r);
 }
-template <class T, class F> constexpr std::array<T, 64> make64(F fn) {
+template <class T, class F>
+constexpr std::array<T, 64> make64(F fn) {
   std::array<T, 64> a{};
   for (int s = 0; s < 64; ++s) a[s] = fn(s);
   return a;
 }
-template <int (*Bit)(int)> constexpr std::array<std::uint8_t, 64> make_unrot() {
+template <int (*Bit)(int)>
+constexpr std::array<std::uint8_t, 64> make_unrot() {
   std::array<std::uint8_t, 64> a{};
   for (int s = 0; s < 64; ++s) a[Bit(s)] = static_cast<std::uint8_t>(s);
   return a;
@@ -183,17 +185,31 @@ inline constexpr auto queen_rays = tables_detail::make64<u64>([](int s) {
   }
   return b;
 });
-inline constexpr auto file_rot =
-    tables_detail::make64<u64>([](int s) { return u64{1} << tables_detail::file_bit(s); });
+// The diagonal and orthogonal halves of queen_rays: a slider can only attack
+// along a line it stands on, which lets attack tests skip the lookups.
+inline constexpr auto bishop_rays = tables_detail::make64<u64>([](int s) {
+  u64 b = 0;
+  for (int t = 0; t < 64; ++t)
+    if (t != s && ((t & 7) - (t >> 3) == (s & 7) - (s >> 3) || (t & 7) + (t >> 3) == (s & 7) + (s >> 3)))
+      b |= u64{1} << t;
+  return b;
+});
+inline constexpr auto rook_rays = tables_detail::make64<u64>([](int s) {
+  u64 b = 0;
+  for (int t = 0; t < 64; ++t)
+    if (t != s && ((t & 7) == (s & 7) || (t >> 3) == (s >> 3))) b |= u64{1} << t;
+  return b;
+});
+static_assert((bishop_rays[27] | rook_rays[27]) == queen_rays[27] && (bishop_rays[0] & rook_rays[0]) == 0);
+inline constexpr auto file_rot = tables_detail::make64<u64>([](int s) { return u64{1} << tables_detail::file_bit(s); });
 inline constexpr auto diag7_rot =
     tables_detail::make64<u64>([](int s) { return u64{1} << tables_detail::diag7_bit(s); });
 inline constexpr auto diag9_rot =
     tables_detail::make64<u64>([](int s) { return u64{1} << tables_detail::diag9_bit(s); });
 inline constexpr auto diag7_shift = tables_detail::make64<std::uint8_t>(
     [](int s) { return static_cast<std::uint8_t>(tables_detail::diag_run_start[(s & 7) + (s >> 3)]); });
-inline constexpr auto diag9_shift = tables_detail::make64<std::uint8_t>([](int s) {
-  return static_cast<std::uint8_t>(tables_detail::diag_run_start[7 - ((s & 7) - (s >> 3))]);
-});
+inline constexpr auto diag9_shift = tables_detail::make64<std::uint8_t>(
+    [](int s) { return static_cast<std::uint8_t>(tables_detail::diag_run_start[7 - ((s & 7) - (s >> 3))]); });
 inline constexpr auto file_unrot = tables_detail::make_unrot<tables_detail::file_bit>();
 inline constexpr auto diag7_unrot = tables_detail::make_unrot<tables_detail::diag7_bit>();
 inline constexpr auto diag9_unrot = tables_detail::make_unrot<tables_detail::diag9_bit>();
