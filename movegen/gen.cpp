@@ -23,6 +23,28 @@ inline MoveEntry* add(MoveEntry* list, Move m) {
   return list + 1;
 }
 
+// The king destinations among `dests` that the enemy does not attack, with
+// the occupancy as it stands (the attacked test, done set-wise for pawns and
+// king and square by square only for knights and sliders).
+inline u64 safe_king_steps(u64 dests, int them) {
+  if (!dests) return 0;
+  const u64 pawns = bitboard[them + PAWN];
+  const u64 pawn_cover = them == WHITE ? ((pawns & ~FILE_A) << 7) | ((pawns & ~FILE_H) << 9)
+                                       : ((pawns & ~FILE_A) >> 9) | ((pawns & ~FILE_H) >> 7);
+  dests &= ~(pawn_cover | king_attacks[__builtin_ctzll(bitboard[them + KING])]);
+  const u64 men = bitboard[them], knights = bitboard[them + KNIGHT];
+  const u64 diag = diag_sliders & men, orth = orth_sliders & men;
+  if (!(knights | diag | orth)) return dests;
+  u64 safe = dests;
+  for (; dests; dests &= dests - 1) {
+    const int t = __builtin_ctzll(dests);
+    if ((knight_attacks[t] & knights) || ((bishop_rays[t] & diag) && (diag_attacks(t) & diag)) ||
+        ((rook_rays[t] & orth) && (orth_attacks(t) & orth)))
+      safe &= clear_bit[t];
+  }
+  return safe;
+}
+
 // Pawn geometry of one colour: the shifts towards the a-file and the h-file
 // and forward, the ranks a pawn starts from and promotes from.
 template <int Us>
@@ -153,11 +175,10 @@ MoveEntry* evasions(MoveEntry* list, int p) {
 
   // A step straight away from a checking slider passes the attack test only
   // because the king still blocks the line, hence the direction test.
-  for (u64 steps = king_attacks[k] & ~own; steps; steps &= steps - 1) {
+  for (u64 steps = safe_king_steps(king_attacks[k] & ~own, them); steps; steps &= steps - 1) {
     const int t = __builtin_ctzll(steps);
     const int d = direction[k][t];
-    if (d != d1 && d != d2 && !attacked(t, them))
-      list = add(list, make_move_word(k, t, 0, board[t], Us + KING, NORMAL));
+    if (d != d1 && d != d2) list = add(list, make_move_word(k, t, 0, board[t], Us + KING, NORMAL));
   }
   if (!single_check) return list;
 
@@ -243,11 +264,7 @@ MoveEntry* gen_piece_moves(MoveEntry* list, u64 targets, u64* pinned, u64 men) {
   for (u64 m = below; m; m &= m - 1) list = free_piece_moves(list, __builtin_ctzll(m), targets);
   if (!king) return list;
   const int k = __builtin_ctzll(king);
-  const int them = side ^ 8;
-  for (u64 dests = king_attacks[k] & targets; dests; dests &= dests - 1) {
-    const int t = __builtin_ctzll(dests);
-    if (!attacked(t, them)) list = add(list, make_move_word(k, t, 0, board[t], board[k], NORMAL));
-  }
+  list = piece_targets(list, k, board[k], safe_king_steps(king_attacks[k] & targets, side ^ 8));
   for (u64 m = men & ~below & ~king; m; m &= m - 1) list = free_piece_moves(list, __builtin_ctzll(m), targets);
   return list;
 }
