@@ -45,6 +45,84 @@ inline u64 safe_king_steps(u64 dests, int them) {
   return safe;
 }
 
+inline MoveEntry* piece_targets(MoveEntry* list, int s, int code, u64 dests) {
+  const Move base = make_move_word(s, 0, 0, 0, code, NORMAL);
+  for (; dests; dests &= dests - 1) {
+    const int t = __builtin_ctzll(dests);
+    list = add(list, base | static_cast<Move>((t << 6) | (board[t] << 16)));
+  }
+  return list;
+}
+
+// One man's destinations before they are cut to a stage's targets.
+struct PieceSet {
+  int from;
+  int code;
+  u64 dests;
+};
+
+inline MoveEntry* emit_sets(MoveEntry* list, const PieceSet* first, const PieceSet* end, u64 targets) {
+  for (const PieceSet* set = first; set != end; ++set)
+    list = piece_targets(list, set->from, set->code, set->dests & targets);
+  return list;
+}
+
+// Bishop, rook and queen attacks of the man `code` on s selected by its type
+// bits ((type & 5) == 5 diagonal, (type & 6) == 6 orthogonal).
+inline u64 slider_attacks(int s, int code) {
+  const u64 diag = -static_cast<u64>((code & 5) == 5), orth = -static_cast<u64>((code & 6) == 6);
+  return (diag_attacks(s) & diag) | (orth_attacks(s) & orth);
+}
+
+// An unpinned knight, bishop, rook or queen.
+inline u64 free_piece_attacks(int s, int code) {
+  switch (code & TYPE) {
+    case KNIGHT:
+      return knight_attacks[s];
+    case BISHOP:
+      return diag_attacks(s);
+    case ROOK:
+      return orth_attacks(s);
+    default:
+      return diag_attacks(s) | orth_attacks(s);
+  }
+}
+
+// The destinations of the men of `men` in emission order: pinned men first,
+// along their pin rays only (a pinned knight never stays on its ray, so
+// only the slider terms count), then the rest in ascending square order with
+// the king, whose destinations within king_targets are attack-tested, taken
+// in its place. The pinned men handled are cleared from *pinned.
+PieceSet* piece_sets(PieceSet* out, u64* pinned, u64 men, u64 king_targets) {
+  // clang-format off
+  TALVO_CHECK("gen", (men & (w_pawn | b_pawn))==0);
+  // clang-format on
+  while (men & *pinned) {
+    const int s = __builtin_ctzll(men & *pinned);
+    men &= clear_bit[s];
+    *pinned &= clear_bit[s];
+    const int code = board[s];
+    if ((code & TYPE) == KING) {
+      TALVO_CHECK("gen", 0);
+    }
+    *out++ = PieceSet{s, code, slider_attacks(s, code) & pin_ray[s]};
+  }
+  const u64 king = men & (w_king | b_king);
+  const u64 below = king ? men & (king - 1) : men;
+  for (u64 m = below; m; m &= m - 1) {
+    const int s = __builtin_ctzll(m);
+    *out++ = PieceSet{s, board[s], free_piece_attacks(s, board[s])};
+  }
+  if (!king) return out;
+  const int k = __builtin_ctzll(king);
+  *out++ = PieceSet{k, board[k], safe_king_steps(king_attacks[k] & king_targets, side ^ 8)};
+  for (u64 m = men & ~below & ~king; m; m &= m - 1) {
+    const int s = __builtin_ctzll(m);
+    *out++ = PieceSet{s, board[s], free_piece_attacks(s, board[s])};
+  }
+  return out;
+}
+
 // Pawn geometry of one colour: the shifts towards the a-file and the h-file
 // and forward, the ranks a pawn starts from and promotes from.
 template <int Us>
@@ -109,12 +187,12 @@ inline MoveEntry* promotion_sets(MoveEntry* list, u64 targets, u64 pinned, const
   return promotions(list, P::cap_h(pawns) & enemy, P::to_h, P::code, pinned, promos);
 }
 
+// The pawn part of the capture stage: captures towards the a-file, then the
+// h-file, en passant, queen promotions.
 template <int Us>
-MoveEntry* captures(MoveEntry* list, int p) {
+MoveEntry* pawn_captures(MoveEntry* list, int p, u64 pinned) {
   using P = Pawns<Us>;
-  u64 pinned = find_pins();
   const u64 enemy = bitboard[Us ^ 8];
-  list = gen_piece_moves(list, enemy, &pinned, bitboard[Us] & ~bitboard[P::code]);
   const u64 pawns = bitboard[P::code] & ~P::seventh;
   list = pawn_moves(list, P::cap_a(pawns) & enemy, P::to_a, P::code, NORMAL, pinned);
   list = pawn_moves(list, P::cap_h(pawns) & enemy, P::to_h, P::code, NORMAL, pinned);
@@ -122,11 +200,11 @@ MoveEntry* captures(MoveEntry* list, int p) {
   return promotion_sets<Us>(list, ~u64{0}, pinned, QUEEN_ONLY);
 }
 
+// Castling, king side first. Not in check, so the king's square is not
+// tested; a right set implies king and rook at home.
 template <int Us>
-MoveEntry* quiets(MoveEntry* list, int p) {
-  using P = Pawns<Us>;
-  u64 pinned = find_pins();
-  const u64 occ = w_men | b_men, empty = ~occ;
+MoveEntry* castles(MoveEntry* list, int p) {
+  const u64 occ = w_men | b_men;
   const int rights = castling[p];
   constexpr int them = Us ^ 8;
   if (Us == WHITE) {
@@ -140,13 +218,50 @@ MoveEntry* quiets(MoveEntry* list, int p) {
     if ((rights & CASTLE_BQ) && !(occ & (0x0Eull << 56)) && !attacked(58, them) && !attacked(59, them))
       list = add(list, B_CASTLE_QS);
   }
-  list = gen_piece_moves(list, empty, &pinned, bitboard[Us] & ~bitboard[P::code]);
+  return list;
+}
+
+// The pawn part of the quiet stage: single pushes, double pushes,
+// under-promotions.
+template <int Us>
+MoveEntry* pawn_quiets(MoveEntry* list, u64 pinned) {
+  using P = Pawns<Us>;
+  const u64 empty = ~(w_men | b_men);
   const u64 pawns = bitboard[P::code];
   const u64 single = P::push(pawns & ~P::seventh) & empty;
   list = pawn_moves(list, single, P::up, P::code, NORMAL, pinned);
   const u64 doubles = P::push(P::push(pawns & P::start_rank) & empty) & empty;
   list = pawn_moves(list, doubles, 2 * P::up, P::code, DOUBLE_PUSH, pinned);
   return promotion_sets<Us>(list, ~u64{0}, pinned, UNDER);
+}
+
+template <int Us>
+MoveEntry* captures(MoveEntry* list, int p) {
+  u64 pinned = find_pins();
+  list = gen_piece_moves(list, bitboard[Us ^ 8], &pinned, bitboard[Us] & ~bitboard[Us + PAWN]);
+  return pawn_captures<Us>(list, p, pinned);
+}
+
+template <int Us>
+MoveEntry* quiets(MoveEntry* list, int p) {
+  u64 pinned = find_pins();
+  list = castles<Us>(list, p);
+  list = gen_piece_moves(list, ~(w_men | b_men), &pinned, bitboard[Us] & ~bitboard[Us + PAWN]);
+  return pawn_quiets<Us>(list, pinned);
+}
+
+// captures followed by quiets in one pass: the same moves in the same
+// order, with the piece attack sets computed once for both stages.
+template <int Us>
+MoveEntry* captures_and_quiets(MoveEntry* list, int p) {
+  u64 pinned = find_pins();
+  PieceSet sets[32];
+  const PieceSet* sets_end = piece_sets(sets, &pinned, bitboard[Us] & ~bitboard[Us + PAWN], ~bitboard[Us]);
+  list = emit_sets(list, sets, sets_end, bitboard[Us ^ 8]);
+  list = pawn_captures<Us>(list, p, pinned);
+  list = castles<Us>(list, p);
+  list = emit_sets(list, sets, sets_end, ~(w_men | b_men));
+  return pawn_quiets<Us>(list, pinned);
 }
 
 template <int Us>
@@ -201,72 +316,11 @@ MoveEntry* evasions(MoveEntry* list, int p) {
   return promotion_sets<Us>(list, targets, pinned, ALL_PROMOS);
 }
 
-inline MoveEntry* piece_targets(MoveEntry* list, int s, int code, u64 dests) {
-  const Move base = make_move_word(s, 0, 0, 0, code, NORMAL);
-  for (; dests; dests &= dests - 1) {
-    const int t = __builtin_ctzll(dests);
-    list = add(list, base | static_cast<Move>((t << 6) | (board[t] << 16)));
-  }
-  return list;
-}
-
-// Bishop, rook and queen attacks of the man `code` on s selected by its type
-// bits ((type & 5) == 5 diagonal, (type & 6) == 6 orthogonal).
-inline u64 slider_attacks(int s, int code) {
-  const u64 diag = -static_cast<u64>((code & 5) == 5), orth = -static_cast<u64>((code & 6) == 6);
-  return (diag_attacks(s) & diag) | (orth_attacks(s) & orth);
-}
-
-// An unpinned knight, bishop, rook or queen.
-inline MoveEntry* free_piece_moves(MoveEntry* list, int s, u64 targets) {
-  const int code = board[s];
-  u64 dests;
-  switch (code & TYPE) {
-    case KNIGHT:
-      dests = knight_attacks[s];
-      break;
-    case BISHOP:
-      dests = diag_attacks(s);
-      break;
-    case ROOK:
-      dests = orth_attacks(s);
-      break;
-    default:
-      dests = diag_attacks(s) | orth_attacks(s);
-      break;
-  }
-  return piece_targets(list, s, code, dests & targets);
-}
-
 }  // namespace
 
 MoveEntry* gen_piece_moves(MoveEntry* list, u64 targets, u64* pinned, u64 men) {
-  // clang-format off
-  TALVO_CHECK("gen", (men & (w_pawn | b_pawn))==0);
-  // clang-format on
-  // Pinned men first: they may only slide along their pin ray; a pinned
-  // knight never can, so only the slider terms count.
-  while (men & *pinned) {
-    const int s = __builtin_ctzll(men & *pinned);
-    men &= clear_bit[s];
-    *pinned &= clear_bit[s];
-    const int code = board[s];
-    if ((code & TYPE) == KING) {
-      TALVO_CHECK("gen", 0);
-    }
-    list = piece_targets(list, s, code, slider_attacks(s, code) & targets & pin_ray[s]);
-  }
-  // Then the rest in ascending square order. The attack set is assembled
-  // from the type bits without a branch per man; the king, which needs the
-  // attack test on every destination, is taken in its place in the order.
-  const u64 king = men & (w_king | b_king);
-  const u64 below = king ? men & (king - 1) : men;
-  for (u64 m = below; m; m &= m - 1) list = free_piece_moves(list, __builtin_ctzll(m), targets);
-  if (!king) return list;
-  const int k = __builtin_ctzll(king);
-  list = piece_targets(list, k, board[k], safe_king_steps(king_attacks[k] & targets, side ^ 8));
-  for (u64 m = men & ~below & ~king; m; m &= m - 1) list = free_piece_moves(list, __builtin_ctzll(m), targets);
-  return list;
+  PieceSet sets[32];
+  return emit_sets(list, sets, piece_sets(sets, pinned, men, targets), targets);
 }
 
 MoveEntry* gen_ep(MoveEntry* list, int ep, u64 pinned) {
@@ -304,5 +358,5 @@ MoveEntry* gen_evasions(MoveEntry* list, int p) {
 
 MoveEntry* gen_legal(MoveEntry* list, int p) {
   if (in_check()) return gen_evasions(list, p);
-  return gen_quiets(gen_captures(list, p), p);
+  return side == WHITE ? captures_and_quiets<WHITE>(list, p) : captures_and_quiets<BLACK>(list, p);
 }

@@ -2,6 +2,7 @@
 // by random play: board walking for every man, each candidate made and kept
 // only if the mover's king is safe. Any missing, extra or mis-encoded move
 // (kind, captured or moving code) in a position never seen before shows up.
+// The staged generation the search uses is compared with the one-pass list.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,6 +86,16 @@ TEST(Reference, RandomPositionsMatch) {
   random_games(std::getenv("TALVO_SANITIZED") ? 4 : 25, 7, [](int p, MoveEntry* first, MoveEntry* end) {
     std::vector<Move> got;
     for (MoveEntry* e = first; e != end; ++e) got.push_back(e->move);
+    // The search runs the two stages apart; they must give the same list in
+    // the same order as the one-pass generation.
+    static MoveEntry staged[256];
+    const std::vector<Move> stages = [&] {
+      std::vector<Move> moves;
+      MoveEntry* stage_end = in_check() ? gen_evasions(staged, p) : gen_quiets(gen_captures(staged, p), p);
+      for (MoveEntry* e = staged; e != stage_end; ++e) moves.push_back(e->move);
+      return moves;
+    }();
+    ASSERT_EQ(stages, got);
     std::vector<Move> want = reference_moves(p);
     std::sort(got.begin(), got.end());
     std::sort(want.begin(), want.end());
