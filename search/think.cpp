@@ -21,11 +21,13 @@ constexpr int CLEAR_TABLES_FIFTY = 90;
 // Fixed-time moves keep this many milliseconds back for move transmission.
 constexpr int FIXED_TIME_RESERVE_MS = 100;
 
-// In increment mode the plan never exceeds a tenth of the engine's clock
-// after a small reserve for transmission, so the clock cannot run dry
-// however long the game lasts.
+// Increment mode, once the engine's clock is known: plan at most a fortieth
+// of the time left (after a reserve for transmission) plus most of the
+// increment, and never more than half the time left, since the increment
+// only arrives after the move. The clock then shrinks slowly in sudden death
+// and settles above the increment otherwise; it never runs dry.
 constexpr long long CLOCK_RESERVE_MS = 50;
-constexpr long long INCREMENT_CLOCK_SHARE = 10;
+constexpr long long CLOCK_SHARE = 40;
 
 int clamp_ms(long long ms) { return static_cast<int>(std::clamp<long long>(ms, INT32_MIN, INT32_MAX)); }
 
@@ -63,7 +65,11 @@ int compute_time_budget() {
   const long long clock_ms = own_clock * 10LL;  // own_clock is in centiseconds
   if (level_moves == 0) {
     long long budget = level_increment * 1000LL + base_ms / 100;
-    if (own_clock > 0) budget = std::min(budget, std::max(0LL, clock_ms - CLOCK_RESERVE_MS) / INCREMENT_CLOCK_SHARE);
+    if (own_clock > 0) {
+      const long long left = std::max(0LL, clock_ms - CLOCK_RESERVE_MS);
+      const long long increment_ms = level_increment * 1000LL;
+      budget = std::min({budget, left / CLOCK_SHARE + increment_ms * (CLOCK_SHARE - 1) / CLOCK_SHARE, left / 2});
+    }
     return clamp_ms(budget);
   }
   const long long share = base_ms / level_moves;
