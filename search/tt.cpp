@@ -28,6 +28,11 @@ constexpr int MAX_MEGABYTES = 4095;
 // The depth field has 12 bits; an absurd "sd" must not spill into the move.
 constexpr int MAX_DEPTH_FIELD = 4095;
 
+// False while every entry is still zero (fresh from calloc, or cleared and
+// not written since), so that clearing an untouched table, as every position
+// load does, costs nothing even for a table of gigabytes.
+bool table_touched = false;
+
 int stored_depth(u64 data) { return static_cast<int>((data >> 20) & 0xFFF); }
 
 TTEntry* bucket() { return tt_entries + (static_cast<u32>(hash_key) & index_mask); }
@@ -46,15 +51,15 @@ int tt_init(int megabytes) {
     // of 16-byte entries that fits in n megabytes.
     u64 count = 65536;
     while (count <= static_cast<u64>(n) * 32768) count <<= 1;
-    // calloc hands back zeroed pages, so the table is already clear and no
-    // untouched page of a large table gets written here.
+    // calloc hands back zeroed memory: nothing needs writing until the
+    // table is used.
     void* p = std::calloc(count, sizeof(TTEntry));
     if (!p) continue;
     tt_entries = static_cast<TTEntry*>(p);
     entry_count = static_cast<u32>(count);
     index_mask = static_cast<u32>(count - 1) & ~u32{1};
-    std::memset(history, 0, sizeof history);
-    clear_killers();
+    table_touched = false;
+    clear_tables();
     return static_cast<int>(count * sizeof(TTEntry) >> 20);
   }
   tt_entries = builtin_bucket;
@@ -72,12 +77,14 @@ void tt_free() {
 }
 
 void clear_tables() {
-  if (entry_count) std::memset(static_cast<void*>(tt_entries), 0, u64{entry_count} * sizeof(TTEntry));
+  if (entry_count && table_touched) std::memset(static_cast<void*>(tt_entries), 0, u64{entry_count} * sizeof(TTEntry));
+  table_touched = false;
   std::memset(history, 0, sizeof history);
   clear_killers();
 }
 
 void tt_age() {
+  table_touched = true;
   for (u32 i = 0; i < entry_count; ++i) tt_entries[i].data |= OLD_BIT;
 }
 
@@ -109,6 +116,7 @@ void tt_store(int ply, int depth, int bound, int score, Move move) {
     score += ply;
   else if (score < -MATE_BOUND)
     score -= ply;
+  table_touched = true;
   TTEntry* a = bucket();
   TTEntry* b = a + 1;
   TTEntry* slot;
