@@ -6,6 +6,24 @@
 // expressions are kept unformatted: their text is what a failure reports.
 #include "movegen/movegen.h"
 
+namespace {
+
+// Per-code masks so that the slider unions and the piece counts are updated
+// without a branch on the (unpredictable) type of the man: all ones for a
+// diagonal or orthogonal slider, 1 for a man counted in w_pieces/b_pieces.
+constexpr auto by_code = [](auto test) {
+  std::array<u64, 16> a{};
+  for (int c = 0; c < 16; ++c) a[c] = test(c);
+  return a;
+};
+constexpr auto diag_mask = by_code([](int c) { return (c & 7) && (c & 5) == 5 ? ~u64{0} : 0; });
+constexpr auto orth_mask = by_code([](int c) { return (c & 7) && (c & 6) == 6 ? ~u64{0} : 0; });
+constexpr auto counted = by_code([](int c) { return u64{(c & 7) != PAWN && (c & 3) != 0}; });
+static_assert(diag_mask[QUEEN] && orth_mask[BLACK + QUEEN] && !diag_mask[ROOK] && !orth_mask[BISHOP]);
+static_assert(counted[KNIGHT] && counted[BLACK + KING] && !counted[PAWN] && counted[QUEEN] && counted[BISHOP]);
+
+}  // namespace
+
 void put_piece(int c1, int b1) {
   // clang-format off
   TALVO_CHECK("move", board[b1]==ESQ);
@@ -20,13 +38,9 @@ void put_piece(int c1, int b1) {
   piece_count[c1] += 1;
   piece_count[c1 & 8] += piece_value[c1];
   hash_key ^= piece_keys[c1][b1];
-  if ((c1 & TYPE) != PAWN) {
-    piece_count[(c1 & 8) + 4] += 1;
-    if (c1 & 4) {
-      if ((c1 & 5) == 5) diag_sliders |= bit;
-      if ((c1 & 6) == 6) orth_sliders |= bit;
-    }
-  }
+  piece_count[(c1 & 8) + 4] += static_cast<int>(counted[c1]);
+  diag_sliders |= bit & diag_mask[c1];
+  orth_sliders |= bit & orth_mask[c1];
 }
 
 void remove_piece(int c1, int b2) {
@@ -43,13 +57,9 @@ void remove_piece(int c1, int b2) {
   piece_count[c1] -= 1;
   piece_count[c1 & 8] -= piece_value[c1];
   hash_key ^= piece_keys[c1][b2];
-  if ((c1 & TYPE) != PAWN) {
-    piece_count[(c1 & 8) + 4] -= 1;
-    if (c1 & 4) {
-      if ((c1 & 5) == 5) diag_sliders &= keep;
-      if ((c1 & 6) == 6) orth_sliders &= keep;
-    }
-  }
+  piece_count[(c1 & 8) + 4] -= static_cast<int>(counted[c1]);
+  diag_sliders &= keep | ~diag_mask[c1];
+  orth_sliders &= keep | ~orth_mask[c1];
 }
 
 void move_piece(int c1, int b1, int b2) {
@@ -61,10 +71,8 @@ void move_piece(int c1, int b1, int b2) {
   const u64 m = square_bit[b1] | square_bit[b2];
   bitboard[c1] ^= m;
   bitboard[c1 & 8] ^= m;
-  if (c1 & 4) {
-    if ((c1 & 5) == 5) diag_sliders ^= m;
-    if ((c1 & 6) == 6) orth_sliders ^= m;
-  }
+  diag_sliders ^= m & diag_mask[c1];
+  orth_sliders ^= m & orth_mask[c1];
   occ_file ^= file_rot[b1] | file_rot[b2];
   occ_diag7 ^= diag7_rot[b1] | diag7_rot[b2];
   occ_diag9 ^= diag9_rot[b1] | diag9_rot[b2];
