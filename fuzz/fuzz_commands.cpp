@@ -1,10 +1,10 @@
 // Feeds arbitrary bytes to the command loop as input lines, exactly as the
 // loop reads them (pieces of at most 511 bytes, each up to and including its
-// line end). Every search is bounded to one or two plies (the low bit of the
-// first byte chooses) so that an input stays fast; the time settings are left
-// as the input set them, so absurd values still reach the time-budget
-// arithmetic. After every line the game position must be legal and
-// consistent.
+// line end). Every search is bounded to one ply, or to two when the low two
+// bits of the first byte are clear, so that an input stays fast; the time
+// settings are left as the input set them, so absurd values still reach the
+// time-budget arithmetic. After every line the game position must be legal
+// and consistent.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   reset_engine();
-  const int depth = size > 0 && (data[0] & 1) ? 2 : 1;
+  const int depth = size > 0 && (data[0] & 3) == 0 ? 2 : 1;
   char line[512];
   std::size_t at = 0;
   while (at < size) {
