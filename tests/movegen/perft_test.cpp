@@ -64,7 +64,7 @@ std::vector<Entry> read_suite() {
 // Each position at the deepest depth whose tree stays small; the sanitizer
 // build gets smaller trees. The deeper counts are run with talvo-perft.
 TEST(Perft, ReferenceSuite) {
-  const u64 limit = std::getenv("TALVO_SANITIZED") ? 250000 : 5000000;
+  const u64 limit = std::getenv("TALVO_SANITIZED") ? 1000000 : 5000000;
   const auto suite = read_suite();
   ASSERT_EQ(suite.size(), 13u);
   for (const Entry& e : suite) {
