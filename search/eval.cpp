@@ -22,6 +22,14 @@ int centralisation(int s) {
   return 0;
 }
 
+// At most four bits: a short loop beats a library population count on
+// targets without the instruction.
+int count_few(u64 b) {
+  int n = 0;
+  for (; b; b &= b - 1) ++n;
+  return n;
+}
+
 int minor_centralisation(u64 men) {
   int sum = 0;
   for (; men; men &= men - 1) sum += centralisation(__builtin_ctzll(men));
@@ -31,7 +39,7 @@ int minor_centralisation(u64 men) {
 
 int evaluate() {
   int score = w_material - b_material;
-  score += 5 * (__builtin_popcountll(w_pawn & centre_squares) - __builtin_popcountll(b_pawn & centre_squares));
+  score += 5 * (count_few(w_pawn & centre_squares) - count_few(b_pawn & centre_squares));
 
   // Advancement and doubled pawns in one pass per colour; a pawn is charged
   // when another of its colour stands on its file higher up the board.

@@ -36,17 +36,25 @@ void order_moves(MoveEntry* first, MoveEntry* end, int ply, Move hash_move) {
     e->score = score;
   }
 
+  // Backward bubble passes, written as one carried entry: whenever the
+  // carried entry outscores its neighbour in front, that neighbour steps back
+  // one place (the swap of a bubble pass, with half the writes); otherwise
+  // the carried entry is put down and the neighbour is carried on.
   const long n = end - first;
   for (int k = 0; k < SORT_PASSES && k + 1 < n; ++k) {
     bool swapped = false;
-    for (MoveEntry* e = end - 1; e > first + k; --e) {
-      if (e->score > e[-1].score) {
-        const MoveEntry t = *e;
+    MoveEntry carried = end[-1];
+    MoveEntry* e = end - 1;
+    for (; e > first + k; --e) {
+      if (carried.score > e[-1].score) {
         *e = e[-1];
-        e[-1] = t;
         swapped = true;
+      } else {
+        *e = carried;
+        carried = e[-1];
       }
     }
+    *e = carried;
     if (!swapped) break;
   }
 }
