@@ -4,23 +4,29 @@
 // (material sums, piece bitboards, king squares), so a call is a handful of
 // population counts and short bit loops. Scored for white, then turned to the
 // side to move.
+#include <array>
+
 #include "search/search.h"
 
-// The four centre squares d4, e4, d5, e5.
-u64 centre_squares = 0x0000001818000000;
-
 namespace {
+constexpr u64 CENTRE = 0x0000001818000000;  // d4, e4, d5, e5
 constexpr u64 INNER_RING = 0x00003C24243C0000;
 constexpr u64 OUTER_RING = 0x007E424242427E00;
 constexpr int KING_TERM_MAX_PIECES = 4;
 
-int centralisation(int s) {
-  const u64 b = square_bit[s];
-  if (b & centre_squares) return 8;
-  if (b & INNER_RING) return 4;
-  if (b & OUTER_RING) return 2;
-  return 0;
-}
+// 8 in the centre, 4 on the ring around it, 2 on the next ring, 0 on the
+// border; the same for both colours.
+constexpr auto CENTRALISATION = [] {
+  std::array<int, 64> a{};
+  for (int s = 0; s < 64; ++s) {
+    const u64 b = u64{1} << s;
+    a[s] = (b & CENTRE) ? 8 : (b & INNER_RING) ? 4 : (b & OUTER_RING) ? 2 : 0;
+  }
+  return a;
+}();
+static_assert(CENTRALISATION[27] == 8 && CENTRALISATION[18] == 4 && CENTRALISATION[9] == 2 && CENTRALISATION[0] == 0);
+
+int centralisation(int s) { return CENTRALISATION[s]; }
 
 // At most four bits: a short loop beats a library population count on
 // targets without the instruction.
@@ -36,6 +42,8 @@ int minor_centralisation(u64 men) {
   return sum;
 }
 }  // namespace
+
+u64 centre_squares = CENTRE;
 
 int evaluate() {
   int score = w_material - b_material;
