@@ -74,26 +74,31 @@ inline u64 slider_attacks(int s, int code) {
   return (diag_attacks(s) & diag) | (orth_attacks(s) & orth);
 }
 
-// An unpinned knight, bishop, rook or queen.
-inline u64 free_piece_attacks(int s, int code) {
+// An unpinned knight, bishop, rook or queen. With Filter, a slider none of
+// whose lines holds one of `targets` skips its lookups (worth it for the
+// sparse targets of captures and evasions).
+template <bool Filter>
+inline u64 free_piece_attacks(int s, int code, u64 targets) {
   switch (code & TYPE) {
     case KNIGHT:
       return knight_attacks[s];
     case BISHOP:
-      return diag_attacks(s);
+      return !Filter || (bishop_rays[s] & targets) ? diag_attacks(s) : 0;
     case ROOK:
-      return orth_attacks(s);
+      return !Filter || (rook_rays[s] & targets) ? orth_attacks(s) : 0;
     default:
-      return diag_attacks(s) | orth_attacks(s);
+      return !Filter || (queen_rays[s] & targets) ? diag_attacks(s) | orth_attacks(s) : 0;
   }
 }
 
-// The destinations of the men of `men` in emission order: pinned men first,
-// along their pin rays only (a pinned knight never stays on its ray, so
-// only the slider terms count), then the rest in ascending square order with
-// the king, whose destinations within king_targets are attack-tested, taken
-// in its place. The pinned men handled are cleared from *pinned.
-PieceSet* piece_sets(PieceSet* out, u64* pinned, u64 men, u64 king_targets) {
+// Hands sink(square, code, destinations) the men of `men` in emission order:
+// pinned men first, along their pin rays only (a pinned knight never stays
+// on its ray, so only the slider terms count), then the rest in ascending
+// square order with the king, whose destinations are attack-tested, taken in
+// its place. Only destinations in `targets` matter to the caller; the king's
+// are cut to them here. The pinned men handled are cleared from *pinned.
+template <bool Filter, class Sink>
+inline void for_each_piece(u64* pinned, u64 men, u64 targets, Sink sink) {
   // clang-format off
   TALVO_CHECK("gen", (men & (w_pawn | b_pawn))==0);
   // clang-format on
@@ -105,21 +110,28 @@ PieceSet* piece_sets(PieceSet* out, u64* pinned, u64 men, u64 king_targets) {
     if ((code & TYPE) == KING) {
       TALVO_CHECK("gen", 0);
     }
-    *out++ = PieceSet{s, code, slider_attacks(s, code) & pin_ray[s]};
+    sink(s, code, slider_attacks(s, code) & pin_ray[s]);
   }
   const u64 king = men & (w_king | b_king);
   const u64 below = king ? men & (king - 1) : men;
   for (u64 m = below; m; m &= m - 1) {
     const int s = __builtin_ctzll(m);
-    *out++ = PieceSet{s, board[s], free_piece_attacks(s, board[s])};
+    sink(s, board[s], free_piece_attacks<Filter>(s, board[s], targets));
   }
-  if (!king) return out;
+  if (!king) return;
   const int k = __builtin_ctzll(king);
-  *out++ = PieceSet{k, board[k], safe_king_steps(king_attacks[k] & king_targets, side ^ 8)};
+  sink(k, board[k], safe_king_steps(king_attacks[k] & targets, side ^ 8));
   for (u64 m = men & ~below & ~king; m; m &= m - 1) {
     const int s = __builtin_ctzll(m);
-    *out++ = PieceSet{s, board[s], free_piece_attacks(s, board[s])};
+    sink(s, board[s], free_piece_attacks<Filter>(s, board[s], targets));
   }
+}
+
+// The men's destinations, collected once for both stages of
+// captures_and_quiets (kept out of line: inlined, it costs more than the
+// call).
+[[gnu::noinline]] PieceSet* piece_sets(PieceSet* out, u64* pinned, u64 men, u64 targets) {
+  for_each_piece<false>(pinned, men, targets, [&](int s, int code, u64 dests) { *out++ = PieceSet{s, code, dests}; });
   return out;
 }
 
@@ -319,8 +331,9 @@ MoveEntry* evasions(MoveEntry* list, int p) {
 }  // namespace
 
 MoveEntry* gen_piece_moves(MoveEntry* list, u64 targets, u64* pinned, u64 men) {
-  PieceSet sets[32];
-  return emit_sets(list, sets, piece_sets(sets, pinned, men, targets), targets);
+  for_each_piece<true>(pinned, men, targets,
+                       [&](int s, int code, u64 dests) { list = piece_targets(list, s, code, dests & targets); });
+  return list;
 }
 
 MoveEntry* gen_ep(MoveEntry* list, int ep, u64 pinned) {
