@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <random>
 #include <set>
 #include <string>
@@ -41,12 +43,11 @@ TEST(HostileInput, JunkLinesAreIgnoredAndLeaveTheGameAsItWas) {
       std::string(700, ' ') + "e2e4",  // second piece is a move, illegal here
       std::string("\0e7e5", 5),        // a NUL ends the line before the move
       "\xff\xfe\xfd",                  // bytes above 127
-      "\xc3\xa9"
-      "checs",                // UTF-8 text
-      "e7e5\xff",             // a move with a bad fifth character
-      "quit\xa0",             // no-break space is no white space here
-      "\x01\x02\x1b[2J\x7f",  // control characters
-      "\t\v\f ",              // white space only
+      "\xc3\xa9tat",                   // UTF-8 text
+      "e7e5\xff",                      // a move with a bad fifth character
+      "quit\xa0",                      // no-break space is no white space here
+      "\x01\x02\x1b[2J\x7f",           // control characters
+      "\t\v\f ",                       // white space only
       "e7e5q",
       "E7E6E5",
       "e7",
