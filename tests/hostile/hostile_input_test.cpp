@@ -243,7 +243,7 @@ TEST(HostileInput, AbsurdHashArgument) {
 TEST(HostileInput, FinishedGameRefusesPlayAndNewLeavesNoTrace) {
   // A game won by the engine's mating move, then everything an interface
   // may still send: no reply, and the board stays as the mate left it.
-  const std::string mate = "setboard 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1\nsd 3\ngo\n";
+  const std::string mate = "setboard 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1\nnopost\nsd 3\ngo\n";
   const std::string after_mate = clean_session(mate + "board\n");
   ASSERT_NE(after_mate.find("1-0 {Checkmate}"), std::string::npos) << after_mate;
   EXPECT_EQ(clean_session(mate + "go\ng8h8\nf7f6\nd8d1\nforce\ngo\nresult 1-0 {Checkmate}\ngo\ne2e4\nboard\n"),
