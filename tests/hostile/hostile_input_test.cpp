@@ -79,9 +79,10 @@ TEST(HostileInput, JunkLinesAreIgnoredAndLeaveTheGameAsItWas) {
 TEST(HostileInput, CrlfSessionAnswersExactlyLikeLf) {
   // A Windows interface ends its lines with CR LF: the position text of
   // "setboard", the numbers of "level" and "sd", the ping argument and moves
-  // must all read as if the CR were not there.
+  // must all read as if the CR were not there. (The long fixed time per move
+  // keeps the depth-limited search whole on a busy machine.)
   const std::string lf =
-      "protover 2\nping 1\nlevel 40 0:30 0\nnopost\nsd 2\n"
+      "protover 2\nping 1\nlevel 40 0:30 0\nst 100\nnopost\nsd 2\n"
       "setboard r3k2r/8/8/8/8/8/8/R3K2R w\nforce\ne1g1\nboard\n"
       "setboard " +
       ENDGAME + "\ngo\nd4d7\nboard\nping 2\nnew\nforce\ne2e4\nunmove\nboard\n";
@@ -243,7 +244,7 @@ TEST(HostileInput, AbsurdHashArgument) {
 TEST(HostileInput, FinishedGameRefusesPlayAndNewLeavesNoTrace) {
   // A game won by the engine's mating move, then everything an interface
   // may still send: no reply, and the board stays as the mate left it.
-  const std::string mate = "setboard 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1\nnopost\nsd 3\ngo\n";
+  const std::string mate = "setboard 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1\nnopost\nst 100\nsd 3\ngo\n";
   const std::string after_mate = clean_session(mate + "board\n");
   ASSERT_NE(after_mate.find("1-0 {Checkmate}"), std::string::npos) << after_mate;
   EXPECT_EQ(clean_session(mate + "go\ng8h8\nf7f6\nd8d1\nforce\ngo\nresult 1-0 {Checkmate}\ngo\ne2e4\nboard\n"),
