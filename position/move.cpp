@@ -19,8 +19,9 @@ constexpr auto by_code = [](auto test) {
 constexpr auto diag_mask = by_code([](int c) { return (c & 7) && (c & 5) == 5 ? ~u64{0} : 0; });
 constexpr auto orth_mask = by_code([](int c) { return (c & 7) && (c & 6) == 6 ? ~u64{0} : 0; });
 constexpr auto counted = by_code([](int c) { return u64{(c & 7) != PAWN && (c & 3) != 0}; });
-static_assert(diag_mask[QUEEN] && orth_mask[BLACK + QUEEN] && !diag_mask[ROOK] && !orth_mask[BISHOP]);
-static_assert(counted[KNIGHT] && counted[BLACK + KING] && !counted[PAWN] && counted[QUEEN] && counted[BISHOP]);
+static_assert(diag_mask[QUEEN] != 0 && orth_mask[BLACK + QUEEN] != 0 && diag_mask[ROOK] == 0 && orth_mask[BISHOP] == 0);
+static_assert(counted[KNIGHT] == 1 && counted[BLACK + KING] == 1 && counted[PAWN] == 0 && counted[QUEEN] == 1 &&
+              counted[BISHOP] == 1);
 
 }  // namespace
 
