@@ -28,13 +28,6 @@ int promo_type(char letter) {
   return 0;
 }
 
-// A side can force mate with a pawn, rook or queen, two bishops, or bishop
-// and knight; knights alone or a lone bishop cannot.
-bool can_mate(int colour) {
-  const int* count = piece_count + colour;
-  return count[PAWN] || count[ROOK] || count[QUEEN] || count[BISHOP] > 1 || (count[BISHOP] == 1 && count[KNIGHT] >= 1);
-}
-
 bool is_third_occurrence() {
   if (fifty[0] < 4) return false;
   int seen = 0;
@@ -51,7 +44,7 @@ int classify_position() {
   }
   if (fifty[0] >= 100) return FIFTY_MOVES;
   if (is_third_occurrence()) return REPETITION;
-  if (!can_mate(WHITE) && !can_mate(BLACK)) return INSUFFICIENT;
+  if (!has_mating_material(WHITE) && !has_mating_material(BLACK)) return INSUFFICIENT;
   return IN_PROGRESS;
 }
 

@@ -80,8 +80,8 @@ bool ep_capture_ready(int sq) {
   return (file > 0 && board[pushed - 1] == us + PAWN) || (file < 7 && board[pushed + 1] == us + PAWN);
 }
 
-// Steps 2 to 6 of the text after the placement field. Every malformed later
-// field simply ends the parse; only the side letter can fail.
+// The fields after the placement: side, castling, en passant, the two clocks.
+// Every malformed later field simply ends the parse; only the side letter can fail.
 bool parse_state(const char* s) {
   s = skip_space(s);
   if (*s == 'w' || *s == 'W') {

@@ -82,6 +82,13 @@ inline constexpr int& w_pieces = piece_count[4];
 inline constexpr int& b_material = piece_count[8];
 inline constexpr int& b_pieces = piece_count[12];
 
+// A side can still force mate with a pawn, a rook or a queen, two bishops, or
+// a bishop and a knight; knights alone or a lone bishop cannot.
+inline bool has_mating_material(int colour) {
+  const int* c = piece_count + colour;
+  return c[PAWN] || c[ROOK] || c[QUEEN] || c[BISHOP] >= 2 || (c[BISHOP] == 1 && c[KNIGHT] >= 1);
+}
+
 // ---------------------------------------------------------------- keys
 // 1024 fixed random constants (generated source under book/); the position
 // key and the opening book's key are both drawn from it.

@@ -15,13 +15,6 @@ constexpr int POLL_MASK = 1023;
 constexpr int REPETITION_MIN_FIFTY = 4;
 constexpr int FIFTY_MOVE_LIMIT = 100;
 
-// A side can still force mate with a pawn, a queen or a rook, two bishops, or
-// a bishop and a knight; knights alone cannot.
-bool has_mating_material(int colour) {
-  const int* c = piece_count + colour;
-  return c[PAWN] || c[QUEEN] || c[ROOK] || c[BISHOP] >= 2 || (c[BISHOP] == 1 && c[KNIGHT] >= 1);
-}
-
 // The current position occurred earlier with the same side to move, within
 // the f plies since the last irreversible move: on the search path first,
 // then in the game record. Right after a root move it must have occurred
@@ -58,7 +51,7 @@ bool is_draw(int ply, int f) {
 }  // namespace
 
 int search(int alpha, int beta, int depth, int ply) {
-  // 1-3. Count the node, empty its line, ply limit, clock poll.
+  // 1. Count the node, empty its line, ply limit, clock poll.
   ++node_count;
   pv_length[ply] = ply;
   if (ply >= MAX_PLY) return beta;
@@ -67,12 +60,12 @@ int search(int alpha, int beta, int depth, int ply) {
     if (stop_search) return 0;
   }
 
-  // 4-5. Draws are detected before the table is read, so a stored score
+  // 2. Draws are detected before the table is read, so a stored score
   // never hides a repetition.
   search_stack[ply].key = hash_key;
   if (is_draw(ply, fifty[ply])) return 0;
 
-  // 6. Table: the move is always an ordering hint; the score cuts off when
+  // 3. Table: the move is always an ordering hint; the score cuts off when
   // deep enough, or at any depth for a proven mate that is not an upper bound.
   Move hash_move = 0;
   TTHit hit;
@@ -93,7 +86,7 @@ int search(int alpha, int beta, int depth, int ply) {
     }
   }
 
-  // 7-10. Generate, order, and publish the end of this ply's list.
+  // 4. Generate, order, and publish the end of this ply's list.
   MoveEntry* const first = search_stack[ply - 1].moves_end;
   MoveEntry* end;
   if (in_check()) {
@@ -106,7 +99,7 @@ int search(int alpha, int beta, int depth, int ply) {
   order_moves(first, end, ply, hash_move);
   search_stack[ply].moves_end = end;
 
-  // 11. Every move with the current window.
+  // 5. Every move with the current window.
   Move best = 0;
   for (MoveEntry* e = first; e < end; ++e) {
     const Move m = e->move;
@@ -126,14 +119,14 @@ int search(int alpha, int beta, int depth, int ply) {
     }
   }
 
-  // 12. No cut-off: exact with the best move, or an upper bound.
+  // 6. No cut-off: exact with the best move, or an upper bound.
   tt_store(ply, depth, best ? TT_EXACT : TT_UPPER, alpha, best);
   if (best) update_history(best, ply, depth);
   return alpha;
 }
 
 int quiesce(int alpha, int beta, int ply) {
-  // 1-3. Count the node, empty its line, ply limit, clock poll.
+  // 1. Count the node, empty its line, ply limit, clock poll.
   ++node_count;
   pv_length[ply] = ply;
   if (ply >= MAX_PLY) return beta;
@@ -142,14 +135,14 @@ int quiesce(int alpha, int beta, int ply) {
     if (stop_search) return 0;
   }
 
-  // 4. Stand pat, also when in check.
+  // 2. Stand pat, also when in check.
   const int stand = evaluate();
   if (stand > alpha) {
     if (stand >= beta) return stand;
     alpha = stand;
   }
 
-  // 5-6. Captures and queen promotions, or every evasion when in check.
+  // 3. Captures and queen promotions, or every evasion when in check.
   MoveEntry* const first = search_stack[ply - 1].moves_end;
   MoveEntry* end;
   if (in_check()) {
@@ -160,7 +153,7 @@ int quiesce(int alpha, int beta, int ply) {
     if (end == first) return stand;
   }
 
-  // 7. Drop moves that lose material on a defended square (judged on the
+  // 4. Drop moves that lose material on a defended square (judged on the
   // board before the move); bring the largest gain to the front, earlier
   // entries winning ties.
   int best_gain = 0;
@@ -179,7 +172,7 @@ int quiesce(int alpha, int beta, int ply) {
   search_stack[ply].moves_end = end;
   if (end == first) return alpha;
 
-  // 9. Search what is left.
+  // 5. Search what is left.
   for (MoveEntry* e = first; e < end; ++e) {
     const Move m = e->move;
     make_move(m, ply);
