@@ -23,7 +23,7 @@ std::vector<std::string> untimed_session(const std::string& commands) {
 TEST(AspirationWindow, FailHighLineCarriesBangThenTheSameDepthIsSearchedAgain) {
   // Depth 1 sees only a rook up; depth 2 finds the back-rank mate, far above
   // the window: "!" on the failing move, then the full-window re-search.
-  EXPECT_EQ(untimed_session("setboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\nsd 5\ngo\n"),
+  EXPECT_EQ(untimed_session("setboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\nst 100\nsd 5\ngo\n"),
             (std::vector<std::string>{"1 500 1 a1b1", "1 501 15 f2f3", "1 502 18 f2f4", "2 500 29 f2f4 f7f5",
                                       "2 32766 56 a1a8!", "2 32766 57 a1a8", "move a1a8", "1-0 {Checkmate}"}));
 }
@@ -31,10 +31,11 @@ TEST(AspirationWindow, FailHighLineCarriesBangThenTheSameDepthIsSearchedAgain) {
 TEST(AspirationWindow, FailLowLineShowsTheOldBestMoveWithQuestionMark) {
   // The bishop takes on f7 at depth 1; at depth 2 every move falls below the
   // window, so the last best move is shown alone with "?" at the old bound.
-  EXPECT_EQ(untimed_session("setboard r1b2rk1/pp1p1pp1/1b1p2B1/n1qQ2p1/8/5N2/P3RPPP/4R1K1 w - - 0 1\nsd 3\ngo\n"),
-            (std::vector<std::string>{"1 -1391 2 f3g5 c5d5", "1 -593 10 d5c5 d6c5", "1 -481 26 g6f7",
-                                      "2 -531 225 g6f7?", "2 -692 240 g6f7 f8f7 d5g5 c5g5 f3g5", "2 -593 262 d5c5 d6c5",
-                                      "2 -577 416 g6e4 g5g4", "3 -579 726 g6e4 g5g4 f3d2", "move g6e4"}));
+  EXPECT_EQ(
+      untimed_session("setboard r1b2rk1/pp1p1pp1/1b1p2B1/n1qQ2p1/8/5N2/P3RPPP/4R1K1 w - - 0 1\nst 100\nsd 3\ngo\n"),
+      (std::vector<std::string>{"1 -1391 2 f3g5 c5d5", "1 -593 10 d5c5 d6c5", "1 -481 26 g6f7", "2 -531 225 g6f7?",
+                                "2 -692 240 g6f7 f8f7 d5g5 c5g5 f3g5", "2 -593 262 d5c5 d6c5", "2 -577 416 g6e4 g5g4",
+                                "3 -579 726 g6e4 g5g4 f3d2", "move g6e4"}));
 }
 
 struct ResignCase {
