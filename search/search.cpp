@@ -48,17 +48,33 @@ bool is_draw(int ply, int f) {
   }
   return !has_mating_material(WHITE) && !has_mating_material(BLACK);
 }
+
+// Every node, full-width or quiescence, starts alike: count it, empty its
+// line, stop at the ply limit (returning beta) and poll the clock every 1024
+// nodes (returning 0 once the budget is spent). True when the node must
+// return `result` at once.
+inline bool enter_node(int ply, int beta, int& result) {
+  ++node_count;
+  pv_length[ply] = ply;
+  if (ply >= MAX_PLY) {
+    result = beta;
+    return true;
+  }
+  if ((node_count & POLL_MASK) == 0) {
+    check_clock();
+    if (stop_search) {
+      result = 0;
+      return true;
+    }
+  }
+  return false;
+}
 }  // namespace
 
 int search(int alpha, int beta, int depth, int ply) {
   // 1. Count the node, empty its line, ply limit, clock poll.
-  ++node_count;
-  pv_length[ply] = ply;
-  if (ply >= MAX_PLY) return beta;
-  if ((node_count & POLL_MASK) == 0) {
-    check_clock();
-    if (stop_search) return 0;
-  }
+  int early;
+  if (enter_node(ply, beta, early)) return early;
 
   // 2. Draws are detected before the table is read, so a stored score
   // never hides a repetition.
@@ -127,13 +143,8 @@ int search(int alpha, int beta, int depth, int ply) {
 
 int quiesce(int alpha, int beta, int ply) {
   // 1. Count the node, empty its line, ply limit, clock poll.
-  ++node_count;
-  pv_length[ply] = ply;
-  if (ply >= MAX_PLY) return beta;
-  if ((node_count & POLL_MASK) == 0) {
-    check_clock();
-    if (stop_search) return 0;
-  }
+  int early;
+  if (enter_node(ply, beta, early)) return early;
 
   // 2. Stand pat, also when in check.
   const int stand = evaluate();
