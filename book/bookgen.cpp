@@ -297,9 +297,7 @@ int main(int argc, char** argv) {
       return 1;
     }
 
-  alloc_tables();
-  tt_init(blunder_depth ? 64 : 4);
-  build_tables();
+  start_up(blunder_depth ? 64 : 4, false);
 
   std::vector<Entry> entries = read_source();
   if (static_cast<int>(entries.size()) != BOOK_ENTRIES && errors == 0)
@@ -323,7 +321,6 @@ int main(int argc, char** argv) {
   std::printf("#include \"book/book.h\"\n\n");
   emit_zobrist();
   emit_book(sorted);
-  tt_free();
-  free_tables();
+  shut_down();
   return 0;
 }

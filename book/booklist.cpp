@@ -14,7 +14,6 @@
 
 #include "book/book.h"
 #include "engine/engine.h"
-#include "search/search.h"
 
 namespace {
 
@@ -68,9 +67,7 @@ bool replay(const std::vector<std::string>& path) {
 }  // namespace
 
 int main() {
-  alloc_tables();
-  tt_init(4);
-  build_tables();
+  start_up(4, false);
 
   const int n = opening_book.count;
   std::vector<bool> listed(static_cast<size_t>(n) + 1, false);
@@ -106,7 +103,6 @@ int main() {
       ++unreached;
     }
   std::printf("%d entries, %d listed\n", n, shown);
-  tt_free();
-  free_tables();
+  shut_down();
   return unreached ? 1 : 0;
 }

@@ -36,6 +36,16 @@ constexpr int STOPPED = -1;
 
 extern const char* const command_names[31];
 
+// ---------------------------------------------------------------- start-up
+// What every program runs before its first position load, in this order:
+// allocate the geometry and attack tables, bind the key views, size the
+// transposition table (below 2 megabytes, one bucket that every position
+// shares), print the hash-size line when `announce` is set, fill the tables.
+// Returns the size of the table obtained in megabytes.
+int start_up(int megabytes, bool announce);
+// Releases what start_up allocated.
+void shut_down();
+
 // ---------------------------------------------------------------- command loop
 void command_loop();
 // Runs one input line (a command or move text) exactly as one pass of the

@@ -252,8 +252,7 @@ void command_loop() {
 
 void exit_engine(int code) {
   std::fflush(stdout);
-  free_tables();
-  tt_free();
+  shut_down();
   std::exit(code);
 }
 

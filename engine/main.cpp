@@ -1,7 +1,6 @@
 // talvo entry point: bring the tables and the starting position up, then
 // serve the protocol until "quit" or the end of input.
 #include "engine/engine.h"
-#include "search/search.h"
 
 namespace {
 
@@ -11,12 +10,9 @@ constexpr int MIN_HASH_MB = 4;
 }  // namespace
 
 int main(int argc, char** argv) {
-  alloc_tables();
   int megabytes = argc > 1 ? read_int(argv[1]) : DEFAULT_HASH_MB;
   if (megabytes <= MIN_HASH_MB) megabytes = MIN_HASH_MB;
-  // tt_init also binds the key tables, so it must precede the first load.
-  print_line("%s %d mb hash", engine_name, tt_init(megabytes));
-  build_tables();
+  start_up(megabytes, true);
   load_fen(start_fen);
   command_loop();
   exit_engine(0);

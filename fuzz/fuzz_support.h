@@ -13,12 +13,10 @@
 
 inline void fuzz_start_engine() {
   if (!std::freopen("/dev/null", "w", stdout)) std::abort();
-  alloc_tables();
   // Below 2 megabytes the table is the built-in single bucket, which every
   // position shares: hash moves of other positions then reach the search all
   // the time, and no per-input clearing of a real table slows the fuzzer.
-  tt_init(1);
-  build_tables();
+  start_up(1, false);
   load_fen(start_fen);
 }
 

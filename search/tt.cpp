@@ -43,7 +43,6 @@ void clear_killers() {
 }
 
 int tt_init(int megabytes) {
-  bind_keys();
   tt_free();
   int n = megabytes > MAX_MEGABYTES ? MAX_MEGABYTES : megabytes;
   for (; n >= 2; --n) {

@@ -56,9 +56,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: talvo-bench [DEPTH]   (DEPTH >= 1, default %d)\n", DEFAULT_DEPTH);
     return 2;
   }
-  alloc_tables();
-  tt_init(16);
-  build_tables();
+  start_up(16, false);
 
   // Ample time: only the depth limit ends a search.
   time_per_move = 1000000;
@@ -83,7 +81,6 @@ int main(int argc, char** argv) {
   }
   std::printf("\nNodes searched: %ld\n", total);
   std::printf("Nodes/second: %ld\n", static_cast<long>(seconds > 0 ? total / seconds : 0));
-  tt_free();
-  free_tables();
+  shut_down();
   return 0;
 }

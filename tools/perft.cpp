@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "movegen/movegen.h"
+#include "engine/engine.h"
 
 namespace {
 
@@ -64,12 +64,10 @@ int main(int argc, char** argv) {
   if (rest == argv[arg] || *rest != '\0' || depth < 0 || depth > MAX_DEPTH) return usage();
   const char* fen = arg + 1 < argc ? argv[arg + 1] : start_fen;
 
-  alloc_tables();
-  bind_keys();
-  build_tables();
+  start_up(0, false);  // perft never probes the transposition table
   if (!load_fen(fen)) {
     std::fprintf(stderr, "%s\n", fen_error);
-    free_tables();
+    shut_down();
     return 2;
   }
 
@@ -96,6 +94,6 @@ int main(int argc, char** argv) {
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
   std::printf("Nodes searched: %llu\n", static_cast<unsigned long long>(nodes));
   std::printf("Nodes/second: %llu\n", static_cast<unsigned long long>(nodes * 1000000 / (micros > 0 ? micros : 1)));
-  free_tables();
+  shut_down();
   return 0;
 }

@@ -12,9 +12,7 @@ class EngineTest : public testing::Test {
   static void SetUpTestSuite() {
     static bool ready = false;
     if (ready) return;
-    alloc_tables();
-    tt_init(4);
-    build_tables();
+    start_up(4, false);
     ready = true;
   }
   void SetUp() override {

@@ -11,13 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "movegen/movegen.h"
+#include "engine/engine.h"
 
 inline void init_tables_once() {
   static const bool done = [] {
-    alloc_tables();
-    bind_keys();
-    build_tables();
+    start_up(0, false);
     return true;
   }();
   (void)done;

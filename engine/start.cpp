@@ -1,0 +1,23 @@
+// Start-up and release of the tables every talvo program stands on.
+//
+// One sequence for the engine, the tools, the fuzz targets and the tests, so
+// that all of them run on tables brought up exactly as the engine's own: the
+// geometry and attack tables are allocated before the transposition table is
+// sized, the key views are bound before anything reads a key, and the attack
+// tables are filled after the hash-size line.
+#include "engine/engine.h"
+#include "search/search.h"
+
+int start_up(int megabytes, bool announce) {
+  alloc_tables();
+  bind_keys();
+  const int obtained = tt_init(megabytes);
+  if (announce) print_line("%s %d mb hash", engine_name, obtained);
+  build_tables();
+  return obtained;
+}
+
+void shut_down() {
+  free_tables();
+  tt_free();
+}
