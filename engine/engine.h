@@ -12,15 +12,8 @@ extern bool post_mode;
 extern int game_result;
 extern int engine_side;
 
-extern int time_per_move;
-extern int depth_limit;
-extern int level_moves;
-extern int level_base;
-// Seconds of a minutes:seconds base ("level 40 0:30 0"); 0 for whole minutes.
-extern int level_base_seconds;
-extern int level_increment;
-extern int moves_to_go;
-extern int own_clock;
+// The time controls and the depth limit live in the search's `limits`,
+// written by the commands.
 
 // game_result codes
 constexpr int IN_PROGRESS = 0;

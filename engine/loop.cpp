@@ -18,8 +18,6 @@
 const char* const engine_name = "talvo v1.2 QX";
 bool xboard_mode, force_mode, post_mode = true;
 int game_result, engine_side;
-int time_per_move = 2, depth_limit = 99, level_moves, level_base, level_base_seconds, level_increment, moves_to_go,
-    own_clock;
 const char* const command_names[31] = {
     "dummy",    "quit",     "board",    "new",     "go",   "post",   "nopost", "?",     "easy",     "hard",   "xboard",
     "protover", "sd",       "level",    "time",    "otim", "random", "unmove", "force", "accepted", "result", "white",
@@ -95,19 +93,25 @@ bool scan_int(const char*& text, int& out) {
 // "level MOVES BASE INC". The base is whole minutes or minutes:seconds, the
 // form interfaces send for controls that are not whole minutes. A number that
 // cannot be read stops the scan; it and the settings after it stay as they
-// were.
+// were. A control that cannot be played (no time, negative counts) falls back
+// to 2 seconds per move.
 void set_level(const char* args) {
-  if (scan_int(args, level_moves) && scan_int(args, level_base)) {
-    level_base_seconds = 0;
-    if (*args == ':' && args[1] >= '0' && args[1] <= '9') {
-      ++args;
-      level_base_seconds = read_digits(args, false);
+  int moves, minutes, increment;
+  if (scan_int(args, moves)) {
+    limits.control_moves = moves;
+    if (scan_int(args, minutes)) {
+      int seconds = 0;
+      if (*args == ':' && args[1] >= '0' && args[1] <= '9') {
+        ++args;
+        seconds = read_digits(args, false);
+      }
+      limits.control_base_ms = minutes * 60000LL + seconds * 1000LL;
+      if (scan_int(args, increment)) limits.increment_ms = increment * 1000LL;
     }
-    scan_int(args, level_increment);
   }
-  moves_to_go = level_moves;
-  long long base_seconds = 60LL * level_base + level_base_seconds;
-  time_per_move = (level_moves >= 0 && level_increment >= 0 && base_seconds > 0) ? 0 : 2;
+  limits.moves_to_go = limits.control_moves;
+  const bool playable = limits.control_moves >= 0 && limits.increment_ms >= 0 && limits.control_base_ms > 0;
+  limits.move_time_ms = playable ? 0 : SearchLimits{}.move_time_ms;
 }
 
 void print_help() {
@@ -164,13 +168,13 @@ bool run_command(int cmd, const char* args) {
       if (read_int(args) >= 2) send_features();
       break;
     case CMD_SD:
-      depth_limit = read_int(args);
+      limits.depth = read_int(args);
       break;
     case CMD_LEVEL:
       set_level(args);
       break;
     case CMD_TIME:
-      own_clock = read_int(args);
+      limits.clock_ms = read_int(args) * 10LL;  // centiseconds
       break;
     case CMD_UNMOVE:
       if (take_back())
@@ -192,7 +196,7 @@ bool run_command(int cmd, const char* args) {
       print_line("pong %s", args);
       break;
     case CMD_ST:
-      time_per_move = read_int(args);
+      limits.move_time_ms = read_int(args) * 1000LL;
       break;
     case CMD_HELP:
       print_help();

@@ -1,5 +1,7 @@
 // talvo engine's turn: book move or search, announcement, result or
 // resignation, and the time control's count-down.
+#include <cstdio>
+
 #include "book/book.h"
 #include "engine/engine.h"
 #include "search/search.h"
@@ -8,6 +10,8 @@ namespace {
 
 constexpr int RESIGN_SCORE = -600;
 constexpr int RESIGN_MATERIAL = 500;
+// Mate scores are shown so that a mate in p plies reads 32767 - p.
+constexpr int MATE_DISPLAY_SHIFT = 1767;
 
 // The book's move for the game position, checked against the legal moves the
 // same way user text is; 0 when the book is silent or its move is not legal.
@@ -17,6 +21,23 @@ Move book_move() {
   char text[8];
   book_move_text(move, text);
   return text_to_move(text);
+}
+
+// The xboard thinking line: depth, score, centiseconds, nodes and the line,
+// the first move marked "!" after a fail high and "?" after a fail low.
+void print_thinking(const SearchLine& line) {
+  if (!post_mode) return;
+  int shown = line.score;
+  if (line.score > MATE_BOUND)
+    shown = line.score + MATE_DISPLAY_SHIFT;
+  else if (line.score < -MATE_BOUND)
+    shown = line.score - MATE_DISPLAY_SHIFT;
+  const char* mark = line.kind == LINE_FAIL_HIGH ? "!" : line.kind == LINE_FAIL_LOW ? "?" : "";
+  std::printf("%d %d %ld %lld %s%s", line.depth, shown, (line.elapsed_ms + 5L) / 10, static_cast<long long>(line.nodes),
+              move_to_text(line.pv[0]), mark);
+  for (int j = 1; j < line.pv_length; ++j) std::printf(" %s", move_to_text(line.pv[j]));
+  std::printf("\n");
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -35,8 +56,8 @@ void play_engine_move() {
   if (move) {
     print_line("0 0 0 0 (Book)");
   } else {
-    think();
-    move = legal_moves[0].move;
+    search_hooks = {print_thinking, nullptr};
+    move = think();
   }
 
   print_line("move %s", move_to_text(move));

@@ -17,8 +17,7 @@ namespace {
 void reset_engine() {
   force_mode = false;
   post_mode = true;
-  time_per_move = 2;
-  level_moves = level_base = level_base_seconds = level_increment = moves_to_go = own_clock = 0;
+  limits = SearchLimits{};
   load_fen(start_fen);
   std::srand(1);  // the book's weighted choice
 }
@@ -43,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (data[at++] == '\n') break;
     }
     line[n] = 0;
-    depth_limit = depth;
+    limits.depth = depth;
     execute_line(line);  // "quit" only makes it return false
     xboard_mode = true;
     fuzz_check_position();

@@ -7,7 +7,10 @@
 // clock is polled every 1024 nodes through the shared node counter.
 #pragma once
 
+#include <cstdint>
+
 #include "movegen/movegen.h"
+#include "platform/platform.h"
 
 // ---------------------------------------------------------------- constants
 constexpr int MAX_PLY = 64;
@@ -32,19 +35,18 @@ constexpr int MOVE_STACK_SIZE = MAX_PLY * 256 + 256;
 extern MoveEntry move_stack[MOVE_STACK_SIZE];
 
 // 64-bit so that long fixed-time searches cannot overflow it.
-extern long node_count;
+extern std::int64_t node_count;
 extern bool stop_search;
 extern int root_score;
 extern int search_start;
 extern int time_budget;
 
-// The platform's 32-bit millisecond tick counter; take differences in
-// signed 32-bit arithmetic.
-std::int32_t tick_ms();
 // later - earlier in signed 32-bit arithmetic, correct across a wrap.
 inline int tick_diff(std::int32_t later, std::int32_t earlier) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(later) - static_cast<std::uint32_t>(earlier));
 }
+// Sets stop_search once the budget is spent, the node limit is reached or the
+// front end asks for a stop.
 void check_clock();
 
 // ---------------------------------------------------------------- ordering
@@ -107,9 +109,52 @@ int quiesce(int alpha, int beta, int ply);
 int search(int alpha, int beta, int depth, int ply);
 
 // ---------------------------------------------------------------- driver
+// What the next search may spend. The search owns it; the front end writes it
+// before calling think (the xboard loop keeps it from command to command, a
+// front end that gets all limits with each search request rewrites it).
+// Times are milliseconds, 64-bit because they come straight from protocol
+// input; the budget saturates at the 32-bit clock's range.
+struct SearchLimits {
+  std::int64_t move_time_ms = 2000;  // above 0: a fixed time per move
+  int move_time_reserve_ms = 100;    // kept back from a fixed time for transmission
+  bool unlimited = false;            // no time budget at all: depth, nodes or the front end stop it
+  int depth = 99;                    // deepest iteration the driver may start
+  int control_moves = 0;             // moves per time control; 0 selects increment mode
+  std::int64_t control_base_ms = 0;  // base time of the control
+  std::int64_t increment_ms = 0;
+  int moves_to_go = 0;        // moves left to the next control; counted down after every engine move
+  std::int64_t clock_ms = 0;  // the engine's time left; 0 when not known
+  std::int64_t nodes = 0;     // stop once about this many nodes are searched (checked at the clock poll); 0: none
+};
+extern SearchLimits limits;
+
+// What the search tells the front end while it runs, and the one thing it
+// asks. Plain function pointers, each optional (null: nothing reported, never
+// interrupted), called a few times per iteration and at each clock poll. The
+// move to play is think's result.
+constexpr int LINE_EXACT = 0;      // a new best line inside the window
+constexpr int LINE_FAIL_HIGH = 1;  // the pass failed high: score is a lower bound
+constexpr int LINE_FAIL_LOW = 2;   // the pass failed low: score is an upper bound, pv[0] the old best move
+struct SearchLine {
+  int depth;       // the iteration
+  int score;       // centipawns from the root side's point of view; beyond +-MATE_BOUND a mate
+  int kind;        // LINE_EXACT, LINE_FAIL_HIGH or LINE_FAIL_LOW
+  int elapsed_ms;  // since the search started
+  std::int64_t nodes;
+  const Move* pv;  // at least one move
+  int pv_length;
+};
+struct SearchHooks {
+  void (*line)(const SearchLine& line);
+  // Called at every clock poll; true stops the search as a spent budget does.
+  bool (*interrupt)();
+};
+extern SearchHooks search_hooks;
+
 extern int iteration;
 int compute_time_budget();
-void think();
+// Searches the game position within `limits`; returns the move to play, which
+// also stands first in legal_moves. The game must be in progress.
+Move think();
 void move_to_front(MoveEntry* list, MoveEntry* entry);
-void print_thinking(int score, const char* mark);
 void count_down_moves_to_go();

@@ -6,21 +6,17 @@
 // the move to play is simply legal_moves[0].
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 
-#include "engine/engine.h"
 #include "search/search.h"
 
+SearchLimits limits;
+SearchHooks search_hooks;
 int iteration;
 
 namespace {
 constexpr int FULL_WINDOW = 32767;
 constexpr int ASPIRATION = 50;
-constexpr int MATE_DISPLAY_SHIFT = 1767;
 constexpr int CLEAR_TABLES_FIFTY = 90;
-// Fixed-time moves keep this many milliseconds back for move transmission.
-constexpr int FIXED_TIME_RESERVE_MS = 100;
-
 // Increment mode, once the engine's clock is known: plan at most a fortieth
 // of the time left (after a reserve for transmission) plus most of the
 // increment, and never more than half the time left, since the increment
@@ -52,32 +48,34 @@ void prepare_tables() {
   clear_killers();
 }
 
-void print_line_moves() {
-  for (int j = 1; j < pv_length[0]; ++j) std::printf(" %s", move_to_text(pv[0][j]));
+// The root line as it stands, to the front end. A failed-low pass has an
+// empty line and shows the best move of the last pass that had one.
+void report_line(int score, int kind) {
+  if (!search_hooks.line) return;
+  const SearchLine line{
+      iteration, score, kind, tick_diff(tick_ms(), search_start), node_count, pv[0], std::max(pv_length[0], 1)};
+  search_hooks.line(line);
 }
 }  // namespace
 
 int compute_time_budget() {
-  // 64-bit throughout: the settings come straight from protocol input.
-  if (time_per_move > 0) return clamp_ms(time_per_move * 1000LL - FIXED_TIME_RESERVE_MS);
-  // A minutes:seconds base counts whole; a whole-minute base has 0 seconds.
-  const long long base_ms = level_base * 60000LL + level_base_seconds * 1000LL;
-  const long long clock_ms = own_clock * 10LL;  // own_clock is in centiseconds
-  if (level_moves == 0) {
-    long long budget = level_increment * 1000LL + base_ms / 100;
-    if (own_clock > 0) {
-      const long long left = std::max(0LL, clock_ms - CLOCK_RESERVE_MS);
-      const long long increment_ms = level_increment * 1000LL;
-      budget = std::min({budget, left / CLOCK_SHARE + increment_ms * (CLOCK_SHARE - 1) / CLOCK_SHARE, left / 2});
+  const SearchLimits& l = limits;
+  if (l.unlimited) return INT32_MAX;
+  if (l.move_time_ms > 0) return clamp_ms(l.move_time_ms - l.move_time_reserve_ms);
+  if (l.control_moves == 0) {
+    long long budget = l.increment_ms + l.control_base_ms / 100;
+    if (l.clock_ms > 0) {
+      const long long left = std::max(0LL, static_cast<long long>(l.clock_ms) - CLOCK_RESERVE_MS);
+      budget = std::min({budget, left / CLOCK_SHARE + l.increment_ms * (CLOCK_SHARE - 1) / CLOCK_SHARE, left / 2});
     }
     return clamp_ms(budget);
   }
-  const long long share = base_ms / level_moves;
-  if (own_clock > 0 && moves_to_go > 0) {
-    long long t = clock_ms / moves_to_go;
+  const long long share = l.control_base_ms / l.control_moves;
+  if (l.clock_ms > 0 && l.moves_to_go > 0) {
+    long long t = l.clock_ms / l.moves_to_go;
     if (t > share) t = t * 3 / 2;
-    // own_clock / 2 milliseconds: a twentieth of the time left.
-    return clamp_ms(std::min(t, own_clock / 2LL));
+    // A twentieth of the time left.
+    return clamp_ms(std::min<long long>(t, l.clock_ms / 20));
   }
   return clamp_ms(share);
 }
@@ -88,20 +86,7 @@ void move_to_front(MoveEntry* list, MoveEntry* entry) {
   *list = t;
 }
 
-void print_thinking(int score, const char* mark) {
-  int shown = score;
-  if (score > MATE_BOUND)
-    shown = score + MATE_DISPLAY_SHIFT;
-  else if (score < -MATE_BOUND)
-    shown = score - MATE_DISPLAY_SHIFT;
-  const long centis = (tick_diff(tick_ms(), search_start) + 5L) / 10;
-  std::printf("%d %d %ld %ld %s%s", iteration, shown, centis, node_count, move_to_text(pv[0][0]), mark ? mark : "");
-  print_line_moves();
-  std::printf("\n");
-  std::fflush(stdout);
-}
-
-void think() {
+Move think() {
   search_start = tick_ms();
   stop_search = false;
   time_budget = compute_time_budget();
@@ -125,7 +110,7 @@ void think() {
       make_move(m, 0);
       const int score = iteration - 1 < 1 ? -quiesce(-beta, -best, 1) : -search(-beta, -best, iteration - 2, 1);
       unmake_move(m, 0);
-      if (stop_search) return;
+      if (stop_search) return legal_moves[0].move;
       if (score > best) {
         move_to_front(legal_moves, entry);
         pv[0][0] = m;
@@ -135,34 +120,35 @@ void think() {
           best = score;
           break;
         }
-        if (post_mode) print_thinking(score, nullptr);
+        report_line(score, LINE_EXACT);
         best = score;
       }
     }
 
     if (best <= alpha) {
       alpha = -FULL_WINDOW;
-      if (post_mode) print_thinking(best, "?");
+      report_line(best, LINE_FAIL_LOW);
       continue;
     }
     if (best >= beta) {
       beta = FULL_WINDOW;
-      if (post_mode) print_thinking(best, "!");
+      report_line(best, LINE_FAIL_HIGH);
       continue;
     }
     root_score = best;
     alpha = best - ASPIRATION;
     beta = best + ASPIRATION;
-    if (tick_diff(tick_ms(), search_start) > time_budget / 2) return;
-    if (++iteration > depth_limit) return;
-    if (best > MATE_BOUND) return;
+    if (tick_diff(tick_ms(), search_start) > time_budget / 2) break;
+    if (++iteration > limits.depth) break;
+    if (best > MATE_BOUND) break;
   }
+  return legal_moves[0].move;
 }
 
 void count_down_moves_to_go() {
-  if (level_moves <= 0) return;
-  if (moves_to_go - 1 > 0)
-    --moves_to_go;
+  if (limits.control_moves <= 0) return;
+  if (limits.moves_to_go - 1 > 0)
+    --limits.moves_to_go;
   else
-    moves_to_go = level_moves;
+    limits.moves_to_go = limits.control_moves;
 }

@@ -3,6 +3,7 @@
 // The node total is the engine's behaviour signature: any change to move
 // generation, ordering, the table or the search rules shows up in it.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -59,11 +60,10 @@ int main(int argc, char** argv) {
   start_up(16, false);
 
   // Ample time: only the depth limit ends a search.
-  time_per_move = 1000000;
-  depth_limit = depth;
-  post_mode = false;
+  limits.move_time_ms = 1000000000;
+  limits.depth = depth;
 
-  long total = 0;
+  std::int64_t total = 0;
   double seconds = 0;  // searching only: loading clears the 16 MB table
   int index = 0;
   for (const char* fen : BENCH_POSITIONS) {
@@ -76,11 +76,11 @@ int main(int argc, char** argv) {
     think();
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     total += node_count;
-    std::printf("Position %2d: nodes %10ld  best %-5s  score %6d\n", index, node_count,
+    std::printf("Position %2d: nodes %10lld  best %-5s  score %6d\n", index, static_cast<long long>(node_count),
                 move_to_text(legal_moves[0].move), root_score);
   }
-  std::printf("\nNodes searched: %ld\n", total);
-  std::printf("Nodes/second: %ld\n", static_cast<long>(seconds > 0 ? total / seconds : 0));
+  std::printf("\nNodes searched: %lld\n", static_cast<long long>(total));
+  std::printf("Nodes/second: %lld\n", static_cast<long long>(seconds > 0 ? total / seconds : 0));
   shut_down();
   return 0;
 }

@@ -18,9 +18,8 @@ class EngineTest : public testing::Test {
   void SetUp() override {
     xboard_mode = force_mode = true;
     post_mode = false;
-    time_per_move = 2;
-    depth_limit = 99;
-    level_moves = level_base = level_base_seconds = level_increment = moves_to_go = own_clock = 0;
+    limits = SearchLimits{};
+    search_hooks = {};
     ASSERT_TRUE(load_fen(start_fen));
   }
   // Plays coordinate moves separated by spaces; false at the first one that

@@ -54,57 +54,59 @@ TEST(TrimLeading, RemovesOnlyLeadingWhiteSpace) {
 TEST_F(SettingsTest, Level) {
   struct Case {
     const char* line;
-    int moves, base, seconds, increment, to_go, per_move;
+    int moves;
+    long long base_ms, increment_ms;
+    int to_go;
+    long long move_time_ms;
   };
+  const long long big = INT_MAX;
   const Case cases[] = {
-      {"level 40 5 0", 40, 5, 0, 0, 40, 0},
-      {"level 40 0 0", 40, 0, 0, 0, 40, 2},
-      {"level 0 2 12", 0, 2, 0, 12, 0, 0},
-      {"level 40 0:30 0", 40, 0, 30, 0, 40, 0},
-      {"level 0 1:30 2", 0, 1, 30, 2, 0, 0},
-      {"level 0 0:05 1\r\n", 0, 0, 5, 1, 0, 0},
-      {"level 40 0:00 0", 40, 0, 0, 0, 40, 2},
-      {"level -1 5 0", -1, 5, 0, 0, -1, 2},
-      {"level 40 5 -3", 40, 5, 0, -3, 40, 2},
-      {"level 99999999999 5 0", INT_MAX, 5, 0, 0, INT_MAX, 0},
-      {"level 30 99999999999 0", 30, INT_MAX, 0, 0, 30, 0},
+      {"level 40 5 0", 40, 300000, 0, 40, 0},
+      {"level 40 0 0", 40, 0, 0, 40, 2000},
+      {"level 0 2 12", 0, 120000, 12000, 0, 0},
+      {"level 40 0:30 0", 40, 30000, 0, 40, 0},
+      {"level 0 1:30 2", 0, 90000, 2000, 0, 0},
+      {"level 0 0:05 1\r\n", 0, 5000, 1000, 0, 0},
+      {"level 40 0:00 0", 40, 0, 0, 40, 2000},
+      {"level -1 5 0", -1, 300000, 0, -1, 2000},
+      {"level 40 5 -3", 40, 300000, -3000, 40, 2000},
+      {"level 99999999999 5 0", INT_MAX, 300000, 0, INT_MAX, 0},
+      {"level 30 99999999999 0", 30, big * 60000, 0, 30, 0},
       // A number that cannot be read ends the scan: it and what follows keep
       // their earlier values (here the defaults).
-      {"level 40", 40, 0, 0, 0, 40, 2},
-      {"level x 5 0", 0, 0, 0, 0, 0, 2},
-      {"level 40 five 7", 40, 0, 0, 0, 40, 2},
+      {"level 40", 40, 0, 0, 40, 2000},
+      {"level x 5 0", 0, 0, 0, 0, 2000},
+      {"level 40 five 7", 40, 0, 0, 40, 2000},
   };
   for (const Case& c : cases) {
     SetUp();
     EXPECT_TRUE(run(c.line));
-    EXPECT_EQ(level_moves, c.moves) << c.line;
-    EXPECT_EQ(level_base, c.base) << c.line;
-    EXPECT_EQ(level_base_seconds, c.seconds) << c.line;
-    EXPECT_EQ(level_increment, c.increment) << c.line;
-    EXPECT_EQ(moves_to_go, c.to_go) << c.line;
-    EXPECT_EQ(time_per_move, c.per_move) << c.line;
+    EXPECT_EQ(limits.control_moves, c.moves) << c.line;
+    EXPECT_EQ(limits.control_base_ms, c.base_ms) << c.line;
+    EXPECT_EQ(limits.increment_ms, c.increment_ms) << c.line;
+    EXPECT_EQ(limits.moves_to_go, c.to_go) << c.line;
+    EXPECT_EQ(limits.move_time_ms, c.move_time_ms) << c.line;
   }
   // A later whole-minute base clears the seconds; a partial level keeps the
   // increment of the earlier one.
   SetUp();
   run("level 0 0:30 3");
   run("level 0 2");
-  EXPECT_EQ(level_base, 2);
-  EXPECT_EQ(level_base_seconds, 0);
-  EXPECT_EQ(level_increment, 3);
+  EXPECT_EQ(limits.control_base_ms, 120000);
+  EXPECT_EQ(limits.increment_ms, 3000);
 }
 
 TEST_F(SettingsTest, NumericCommandsAndModes) {
   run("sd 7");
-  EXPECT_EQ(depth_limit, 7);
+  EXPECT_EQ(limits.depth, 7);
   run("SD");
-  EXPECT_EQ(depth_limit, 0);
+  EXPECT_EQ(limits.depth, 0);
   run("st 99999999999");
-  EXPECT_EQ(time_per_move, INT_MAX);
+  EXPECT_EQ(limits.move_time_ms, INT_MAX * 1000LL);
   run("time 12345");
-  EXPECT_EQ(own_clock, 12345);
+  EXPECT_EQ(limits.clock_ms, 123450);
   run("otim 1");
-  EXPECT_EQ(own_clock, 12345);
+  EXPECT_EQ(limits.clock_ms, 123450);
   run("post");
   EXPECT_TRUE(post_mode);
   run("nopost");
@@ -112,8 +114,8 @@ TEST_F(SettingsTest, NumericCommandsAndModes) {
   run("new");
   EXPECT_FALSE(force_mode);
   // "new" keeps the time settings and the depth limit.
-  EXPECT_EQ(time_per_move, INT_MAX);
-  EXPECT_EQ(depth_limit, 0);
+  EXPECT_EQ(limits.move_time_ms, INT_MAX * 1000LL);
+  EXPECT_EQ(limits.depth, 0);
   run("force");
   EXPECT_TRUE(force_mode);
   EXPECT_FALSE(run("quit"));

@@ -36,23 +36,23 @@ TEST_F(TurnTest, ResignsOnlyWhenScoreAndMaterialBothSayLost) {
 TEST_F(TurnTest, MovesToGoCountsDownAndRestarts) {
   char level[] = "level 3 5 0";
   execute_line(level);
-  depth_limit = 1;
+  limits.depth = 1;
   ASSERT_TRUE(load_fen("r4rk1/pp3ppp/2n5/3q4/3P4/5N2/PP3PPP/R2Q1RK1 w - - 0 15"));
   const int expected[] = {2, 1, 3, 2, 1, 3};
   for (int left : expected) {
     play_engine_move();
     ASSERT_EQ(game_result, IN_PROGRESS);
-    EXPECT_EQ(moves_to_go, left);
+    EXPECT_EQ(limits.moves_to_go, left);
   }
   // Increment mode has nothing to count.
   char increment[] = "level 0 2 12";
   execute_line(increment);
   play_engine_move();
-  EXPECT_EQ(moves_to_go, 0);
+  EXPECT_EQ(limits.moves_to_go, 0);
 }
 
 TEST_F(TurnTest, TurnPlaysForTheSideToMoveAndRecordsIt) {
-  depth_limit = 1;
+  limits.depth = 1;
   ASSERT_TRUE(load_fen("r4rk1/pp3ppp/2n5/3q4/3P4/5N2/PP3PPP/R2Q1RK1 b - - 0 15"));
   ASSERT_EQ(engine_side, WHITE);
   play_engine_move();

@@ -1,7 +1,8 @@
 // Alpha-beta rules that the thinking output alone cannot show (draws, table
 // cut-offs, stopping), the driver against independently computed lines, its
 // table preparation, and the time budget.
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "search_fixture.h"
 
@@ -174,24 +175,27 @@ TEST_F(AlphaBetaTest, ClockStopUnwindsTheWholeTreeWithZero) {
 
 using DriverTest = SearchTest;
 
-// Thinking lines of a fixed-depth think(), without the elapsed-time field.
+// The lines a fixed-depth think() reports, as "depth score nodes pv", the
+// first move marked "!" for a fail high and "?" for a fail low.
+std::vector<std::string> reported;
+void record_line(const SearchLine& line) {
+  std::string text = std::to_string(line.depth) + " " + std::to_string(line.score) + " " + std::to_string(line.nodes);
+  text += std::string(" ") + move_to_text(line.pv[0]);
+  if (line.kind == LINE_FAIL_HIGH) text += "!";
+  if (line.kind == LINE_FAIL_LOW) text += "?";
+  for (int j = 1; j < line.pv_length; ++j) text += std::string(" ") + move_to_text(line.pv[j]);
+  reported.push_back(text);
+}
+
 std::vector<std::string> think_lines(const char* fen, int depth) {
   EXPECT_TRUE(load_fen(fen));
-  time_per_move = 1000000;
-  depth_limit = depth;
-  post_mode = true;
-  testing::internal::CaptureStdout();
+  limits.move_time_ms = 1000000000;
+  limits.depth = depth;
+  reported.clear();
+  search_hooks = {record_line, nullptr};
   think();
-  std::istringstream out(testing::internal::GetCapturedStdout());
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(out, line);) {
-    std::istringstream fields(line);
-    std::string iter, score, centis, rest;
-    fields >> iter >> score >> centis;
-    std::getline(fields, rest);
-    lines.push_back(iter + " " + score + rest);
-  }
-  return lines;
+  search_hooks = {};
+  return reported;
 }
 
 // Expected lines from an independent implementation of the same rules.
@@ -242,8 +246,8 @@ TEST_F(DriverTest, TablesAreClearedAfterARepetitionOrLateInTheFiftyMoveCountElse
     hash_key = key;
     history[0][0] = 0x1000;  // a1a1: never a real move, so only aging or clearing touch it
     search_stack[10].killer1 = 1;
-    depth_limit = 1;
-    time_per_move = 1000;
+    limits.depth = 1;
+    limits.move_time_ms = 1000000;
     think();
     EXPECT_EQ(history[0][0], c.cleared ? 0u : 0x10u) << c.moves;
     EXPECT_EQ(search_stack[10].killer1, 0u);
@@ -287,28 +291,27 @@ TEST_F(DriverTest, TimeBudgetFollowsTheTimeControl) {
       {0, 0, INT_MAX, 0, INT_MAX, 0, 0, INT_MAX, "absurd level saturates"},
   };
   for (const Case& c : cases) {
-    time_per_move = c.per_move;
-    level_moves = c.moves;
-    level_base = c.base;
-    level_base_seconds = c.base_seconds;
-    level_increment = c.increment;
-    moves_to_go = c.to_go;
-    own_clock = c.clock;
+    limits.move_time_ms = c.per_move * 1000LL;
+    limits.control_moves = c.moves;
+    limits.control_base_ms = c.base * 60000LL + c.base_seconds * 1000LL;
+    limits.increment_ms = c.increment * 1000LL;
+    limits.moves_to_go = c.to_go;
+    limits.clock_ms = c.clock * 10LL;
     EXPECT_EQ(compute_time_budget(), c.budget) << c.what;
   }
 }
 
 TEST_F(DriverTest, MovesToGoCountsDownAndRestartsTheControl) {
-  level_moves = 40;
-  moves_to_go = 2;
+  limits.control_moves = 40;
+  limits.moves_to_go = 2;
   count_down_moves_to_go();
-  EXPECT_EQ(moves_to_go, 1);
+  EXPECT_EQ(limits.moves_to_go, 1);
   count_down_moves_to_go();
-  EXPECT_EQ(moves_to_go, 40);
-  level_moves = 0;
-  moves_to_go = 5;
+  EXPECT_EQ(limits.moves_to_go, 40);
+  limits.control_moves = 0;
+  limits.moves_to_go = 5;
   count_down_moves_to_go();
-  EXPECT_EQ(moves_to_go, 5);
+  EXPECT_EQ(limits.moves_to_go, 5);
 }
 
 }  // namespace

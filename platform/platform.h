@@ -1,0 +1,36 @@
+// talvo platform layer: the few services the engine needs from the operating
+// system, behind one header so that every other module stays on the C++
+// standard library alone. One implementation file per platform.
+//
+// Standard input is read either through the C streams (the xboard loop, which
+// reads only between searches) or through read_line here (a front end that
+// must notice commands while it searches). The two are never mixed in one
+// program: read_line keeps its own buffer of bytes read ahead, which the C
+// streams cannot see.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// A 32-bit millisecond tick counter that wraps; take differences in signed
+// 32-bit arithmetic.
+std::int32_t tick_ms();
+
+// Once at start-up, before any input is read or output written.
+void init_io();
+
+// True when read_line can return without blocking: a whole line, or the end
+// of input, is already there. Never blocks; cheap enough to call from the
+// search's clock poll.
+bool input_waiting();
+
+enum ReadResult { READ_LINE, READ_LONG_LINE, READ_END };
+
+// The next line of standard input without its line end (LF or CRLF). Blocks
+// until a whole line or the end of input is there. A line longer than `limit`
+// bytes is discarded up to its line end and reported as READ_LONG_LINE with
+// `line` empty, so that its tail can never act as a line of its own.
+// READ_END at the end of input; an unterminated last line still comes back
+// first as a line.
+ReadResult read_line(std::string& line, std::size_t limit);
