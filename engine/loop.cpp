@@ -76,6 +76,35 @@ int read_digits(const char*& text, bool negative) {
   return static_cast<int>(value);
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Seconds as interfaces send them, whole ("3") or decimal ("0.5", "3.0",
+// ".25"), as milliseconds from *text on; decimals past the millisecond are
+// dropped and the whole seconds saturate as read_digits does. False (text not
+// advanced) when no number starts there.
+bool read_seconds_ms(const char*& text, bool negative, long long& ms) {
+  const char* p = text;
+  if (!is_digit(*p) && !(*p == '.' && is_digit(p[1]))) return false;
+  long long value = read_digits(p, false) * 1000LL;
+  if (*p == '.' && is_digit(p[1])) {
+    ++p;
+    for (int scale = 100; is_digit(*p); ++p, scale /= 10) value += (*p - '0') * scale;
+  }
+  ms = negative ? -value : value;
+  text = p;
+  return true;
+}
+
+// The argument of "st": read_int's reading, with decimals allowed.
+long long read_seconds(const char* text) {
+  while (is_space(*text)) ++text;
+  const bool negative = *text == '-';
+  if (negative) ++text;
+  long long ms = 0;
+  read_seconds_ms(text, negative, ms);
+  return ms;
+}
+
 // One "%d" conversion of formatted scanning: white space, an optional sign,
 // at least one digit. False (nothing stored, text not advanced) when no
 // number can be read there.
@@ -90,23 +119,36 @@ bool scan_int(const char*& text, int& out) {
   return true;
 }
 
+// scan_int for a number of seconds that may have decimals, in milliseconds.
+bool scan_seconds(const char*& text, long long& ms) {
+  const char* p = text;
+  while (is_space(*p)) ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  if (!read_seconds_ms(p, negative, ms)) return false;
+  text = p;
+  return true;
+}
+
 // "level MOVES BASE INC". The base is whole minutes or minutes:seconds, the
-// form interfaces send for controls that are not whole minutes. A number that
+// form interfaces send for controls that are not whole minutes; the increment
+// is seconds and may have decimals ("level 0 0:10 0.1"). A number that
 // cannot be read stops the scan; it and the settings after it stay as they
 // were. A control that cannot be played (no time, negative counts) falls back
 // to 2 seconds per move.
 void set_level(const char* args) {
-  int moves, minutes, increment;
+  int moves, minutes;
+  long long increment;
   if (scan_int(args, moves)) {
     limits.control_moves = moves;
     if (scan_int(args, minutes)) {
       int seconds = 0;
-      if (*args == ':' && args[1] >= '0' && args[1] <= '9') {
+      if (*args == ':' && is_digit(args[1])) {
         ++args;
         seconds = read_digits(args, false);
       }
       limits.control_base_ms = minutes * 60000LL + seconds * 1000LL;
-      if (scan_int(args, increment)) limits.increment_ms = increment * 1000LL;
+      if (scan_seconds(args, increment)) limits.increment_ms = increment;
     }
   }
   limits.moves_to_go = limits.control_moves;
@@ -196,7 +238,7 @@ bool run_command(int cmd, const char* args) {
       print_line("pong %s", args);
       break;
     case CMD_ST:
-      limits.move_time_ms = read_int(args) * 1000LL;
+      limits.move_time_ms = read_seconds(args);
       break;
     case CMD_HELP:
       print_help();

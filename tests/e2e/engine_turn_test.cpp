@@ -101,6 +101,17 @@ TEST(EngineTurn, DepthLimitsOneAndZeroCompleteOneIteration) {
   }
 }
 
+// Half a second, as interfaces send it, is a real budget: the search goes
+// past its first iteration (a budget read as 0 seconds stops it there).
+TEST(EngineTurn, FractionalSecondsPerMoveSearchDeeperThanOnePly) {
+  for (const char* control : {"st 0.5", "level 0 0:01 0.5"}) {
+    std::vector<std::string> lines = xboard_lines("setboard " + MIDDLEGAME + "\npost\n" + control + "\ngo\n");
+    ASSERT_GE(lines.size(), 2u) << control;
+    EXPECT_TRUE(is_move_line(lines.back())) << control;
+    EXPECT_GE(iteration_of(lines[lines.size() - 2]), 2) << control;
+  }
+}
+
 TEST(EngineTurn, RepliesInXboardModeOnlyOutOfForceMode) {
   const std::string setup = "setboard " + MIDDLEGAME + "\nnopost\nsd 2\n";
   // "xboard" sets force mode: the move is recorded, not answered.

@@ -1,4 +1,5 @@
 // Numeric arguments and the time-control settings as the loop records them.
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -77,6 +78,13 @@ TEST_F(SettingsTest, Level) {
       {"level 40", 40, 0, 0, 40, 2000},
       {"level x 5 0", 0, 0, 0, 0, 2000},
       {"level 40 five 7", 40, 0, 0, 40, 2000},
+      // Decimal increments, to the millisecond.
+      {"level 0 0:10 0.1", 0, 10000, 100, 0, 0},
+      {"level 0 4:57 3.0", 0, 297000, 3000, 0, 0},
+      {"level 0 1 .25", 0, 60000, 250, 0, 0},
+      {"level 0 1 0.12345", 0, 60000, 123, 0, 0},
+      {"level 0 1 -0.5", 0, 60000, -500, 0, 2000},
+      {"level 0 1 .x", 0, 60000, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -94,6 +102,46 @@ TEST_F(SettingsTest, Level) {
   run("level 0 2");
   EXPECT_EQ(limits.control_base_ms, 120000);
   EXPECT_EQ(limits.increment_ms, 3000);
+}
+
+// The budget the commands lead to. Whole numbers give the budgets they always
+// gave; decimal seconds count to the millisecond.
+TEST_F(SettingsTest, TimeCommandsGiveTheirBudget) {
+  struct Case {
+    const char* lines;  // commands separated by ';'
+    int budget;
+  };
+  const Case cases[] = {
+      {"", 1900},
+      {"st 2", 1900},
+      {"st 10", 9900},
+      {"st 1x", 900},
+      {"st 0.5", 400},
+      {"st 2.5", 2400},
+      {"st .75", 650},
+      {"st 1.0001", 900},
+      {"st 99999999999.5", INT_MAX},
+      {"level 40 5 0", 7500},
+      {"level 40 5 0;time 30000", 7500},
+      {"level 0 2 12", 13200},
+      {"level 0 2 12;time 1000", 4975},
+      {"level 0 0:10 0.1", 200},
+      {"level 0 0:10 0.1;time 200", 145},
+      {"level 0 4:57 3.0", 5970},
+      {"level 0 1 1.5", 2100},
+      {"st 0.5;level 0 1 0", 600},
+      {"level 0 1 0;st 0.5", 400},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    std::string lines = c.lines;
+    for (std::size_t at = 0; at < lines.size();) {
+      const std::size_t end = std::min(lines.find(';', at), lines.size());
+      EXPECT_TRUE(run((lines.substr(at, end - at) + "\n").c_str()));
+      at = end + 1;
+    }
+    EXPECT_EQ(compute_time_budget(), c.budget) << c.lines;
+  }
 }
 
 TEST_F(SettingsTest, NumericCommandsAndModes) {
