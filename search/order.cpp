@@ -3,7 +3,9 @@
 // order. Every entry gets one score; then at most five bubble passes from the
 // back bring the five best to the front, stable among equal scores, and the
 // rest stay in generation order. Most cut-offs come from the first few moves,
-// so a full sort would be wasted work.
+// so a full sort would be wasted work; pass k only moves entries k onward, so
+// the search runs it just before it plays move k, and a cut-off earlier
+// saves the passes that would have followed.
 #include "search/search.h"
 
 u32 history[2][4096];
@@ -13,10 +15,9 @@ int pv_length[MAX_ROWS];
 namespace {
 constexpr int KILLER1_SCORE = 80;
 constexpr int KILLER2_SCORE = 70;
-constexpr int SORT_PASSES = 5;
 }  // namespace
 
-void order_moves(MoveEntry* first, MoveEntry* end, int ply, Move hash_move) {
+void score_moves(MoveEntry* first, MoveEntry* end, int ply, Move hash_move) {
   const Move k1 = search_stack[ply].killer1;
   const Move k2 = search_stack[ply].killer2;
   const u32* hist = history[side >> 3];
@@ -30,38 +31,44 @@ void order_moves(MoveEntry* first, MoveEntry* end, int ply, Move hash_move) {
     } else if (m == k2) {
       score = KILLER2_SCORE;
     } else {
-      score = static_cast<int>(hist[m & 0xFFF]);
+      score = static_cast<int>(hist[history_index(m)]);
     }
     if (m == hash_move) score = HASH_MOVE_SCORE;
     e->score = score;
   }
+}
 
-  // Backward bubble passes, written as one carried entry: whenever the
-  // carried entry outscores its neighbour in front, that neighbour steps back
-  // one place (the swap of a bubble pass, with half the writes); otherwise
-  // the carried entry is put down and the neighbour is carried on.
-  const long n = end - first;
-  for (int k = 0; k < SORT_PASSES && k + 1 < n; ++k) {
-    bool swapped = false;
-    MoveEntry carried = end[-1];
-    MoveEntry* e = end - 1;
-    for (; e > first + k; --e) {
-      if (carried.score > e[-1].score) {
-        *e = e[-1];
-        swapped = true;
-      } else {
-        *e = carried;
-        carried = e[-1];
-      }
+// A backward bubble pass, written as one carried entry: whenever the carried
+// entry outscores its neighbour in front, that neighbour steps back one place
+// (the swap of a bubble pass, with half the writes); otherwise the carried
+// entry is put down and the neighbour is carried on.
+bool sort_pass(MoveEntry* first, MoveEntry* end, int k) {
+  bool swapped = false;
+  MoveEntry carried = end[-1];
+  MoveEntry* e = end - 1;
+  for (; e > first + k; --e) {
+    if (carried.score > e[-1].score) {
+      *e = e[-1];
+      swapped = true;
+    } else {
+      *e = carried;
+      carried = e[-1];
     }
-    *e = carried;
-    if (!swapped) break;
   }
+  *e = carried;
+  return swapped;
+}
+
+void order_moves(MoveEntry* first, MoveEntry* end, int ply, Move hash_move) {
+  score_moves(first, end, ply, hash_move);
+  const long n = end - first;
+  for (int k = 0; k < SORT_PASSES && k + 1 < n; ++k)
+    if (!sort_pass(first, end, k)) break;
 }
 
 void update_history(Move move, int ply, int depth) {
   if (is_tactical(move)) return;
-  history[side >> 3][move & 0xFFF] += static_cast<u32>(depth) * static_cast<u32>(depth);
+  history[side >> 3][history_index(move)] += static_cast<u32>(depth) * static_cast<u32>(depth);
   SearchPly& sp = search_stack[ply];
   if (sp.killer1 != move) {
     sp.killer2 = sp.killer1;

@@ -50,10 +50,21 @@ inline int tick_diff(std::int32_t later, std::int32_t earlier) {
 void check_clock();
 
 // ---------------------------------------------------------------- ordering
-extern u32 history[2][4096];  // [side >> 3][from + 64 * to]
+extern u32 history[2][4096];  // [side >> 3][history_index(move)]
+// The from and to fields of a move, from + 64 * to.
+constexpr int history_index(Move m) { return static_cast<int>(m & 0xFFF); }
+static_assert(history_index(make_move_word(63, 63, 7, 15, 15, 7)) == 63 + 64 * 63);
 extern Move pv[66][66];
 extern int pv_length[MAX_ROWS];
+// Scores every entry, then runs the bubble passes (at most SORT_PASSES; a pass
+// that swaps nothing ends them, the rest being in order).
 void order_moves(MoveEntry* first, MoveEntry* end, int ply, Move hash_move);
+// The two halves of order_moves, for a caller that runs pass k only when it
+// reaches entry k: pass k moves the best of entries k onward to entry k and
+// touches nothing before it; false when it swapped nothing.
+constexpr int SORT_PASSES = 5;
+void score_moves(MoveEntry* first, MoveEntry* end, int ply, Move hash_move);
+bool sort_pass(MoveEntry* first, MoveEntry* end, int k);
 // Material a capture or promotion expects to win: the captured value (plus
 // 800 for a promotion), minus what the mover puts at stake (900 for a
 // promoting pawn) when the side not to move attacks the destination. Seen on
