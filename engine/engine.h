@@ -2,6 +2,8 @@
 // record operations and the engine's turn.
 #pragma once
 
+#include <cstdio>
+
 #include "movegen/movegen.h"
 
 // ---------------------------------------------------------------- protocol state
@@ -27,7 +29,7 @@ constexpr int FIFTY_MOVES = 7;
 constexpr int INSUFFICIENT = 8;
 constexpr int STOPPED = -1;
 
-extern const char* const command_names[31];
+extern const char* const command_names[];
 
 // ---------------------------------------------------------------- start-up
 // What every program runs before its first position load, in this order:
@@ -40,7 +42,14 @@ int start_up(int megabytes, bool announce);
 void shut_down();
 
 // ---------------------------------------------------------------- command loop
+// An input line: at most 511 characters and the terminator.
+constexpr int INPUT_LINE_SIZE = 512;
+
 void command_loop();
+// Reads the next line of `in` into `line` (INPUT_LINE_SIZE bytes), line end
+// included. Of a longer line only the first 511 characters are kept and the
+// rest up to its line end is skipped. False at the end of input.
+bool read_line(std::FILE* in, char* line);
 // Runs one input line (a command or move text) exactly as one pass of the
 // loop does after reading it; false when the line was "quit". The line may be
 // edited in place.

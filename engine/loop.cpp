@@ -1,4 +1,4 @@
-// talvo command loop: protocol state, line reading and the 29 commands.
+// talvo command loop: protocol state, line reading and the commands.
 //
 // The loop is the only reader of standard input. Each line is either a
 // command (its first word, compared in lower case) or move text. Input is read
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "engine/engine.h"
 #include "search/search.h"
@@ -18,10 +19,6 @@
 const char* const engine_name = "talvo v1.2 QX";
 bool xboard_mode, force_mode, post_mode = true;
 int game_result, engine_side;
-const char* const command_names[31] = {
-    "dummy",    "quit",     "board",    "new",     "go",   "post",   "nopost", "?",     "easy",     "hard",   "xboard",
-    "protover", "sd",       "level",    "time",    "otim", "random", "unmove", "force", "accepted", "result", "white",
-    "black",    "computer", "setboard", "analyze", "exit", "ping",   "st",     "help",  ""};
 
 namespace {
 
@@ -56,10 +53,25 @@ enum Command {
   CMD_PING,
   CMD_ST,
   CMD_HELP,
+  // xboard's take-backs, after the original list so that command numbers and
+  // the order of "help" stay as they were.
+  CMD_UNDO,
+  CMD_REMOVE,
   COMMAND_COUNT
 };
 
-constexpr int LINE_SIZE = 512;
+}  // namespace
+
+// A command's number is its position here; entry 0 is never matched.
+const char* const command_names[] = {
+    "dummy",    "quit",     "board",    "new",     "go",   "post",   "nopost", "?",     "easy",     "hard",   "xboard",
+    "protover", "sd",       "level",    "time",    "otim", "random", "unmove", "force", "accepted", "result", "white",
+    "black",    "computer", "setboard", "analyze", "exit", "ping",   "st",     "help",  "undo",     "remove", ""};
+static_assert(std::size(command_names) == COMMAND_COUNT + 1, "one name per command, then the empty end marker");
+
+namespace {
+
+constexpr int LINE_SIZE = INPUT_LINE_SIZE;
 constexpr int WORD_LIMIT = 12;  // a first word this long is never a command
 
 bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
@@ -171,6 +183,20 @@ void print_prompt() {
   }
 }
 
+// "unmove" and xboard's "undo" take back one ply; xboard's "remove" takes back
+// two, the engine's reply and the user's move before it, so that the user is
+// to move again in the same position as the interface. With fewer plies in
+// the record than asked for nothing is taken back: half a "remove" would
+// leave the engine on the other side of the interface's board.
+void take_back_plies(int plies) {
+  if (record_top < plies) {
+    print_line("Not enough history");
+    return;
+  }
+  while (plies-- > 0) take_back();
+  game_result = IN_PROGRESS;
+}
+
 void run_move_text(const char* line) {
   if (game_result != IN_PROGRESS) return;
   Move move = text_to_move(line);
@@ -219,10 +245,11 @@ bool run_command(int cmd, const char* args) {
       limits.clock_ms = read_int(args) * 10LL;  // centiseconds
       break;
     case CMD_UNMOVE:
-      if (take_back())
-        game_result = IN_PROGRESS;
-      else
-        print_line("Not enough history");
+    case CMD_UNDO:
+      take_back_plies(1);
+      break;
+    case CMD_REMOVE:
+      take_back_plies(2);
       break;
     case CMD_FORCE:
       force_mode = true;
@@ -286,12 +313,28 @@ bool execute_line(char* line) {
   return run_command(cmd, args);
 }
 
+bool read_line(std::FILE* in, char* line) {
+  // fgets writes a terminator into the last byte only when the line fills the
+  // buffer; a NUL inside the line cannot fool this the way strlen would be.
+  line[LINE_SIZE - 1] = 1;
+  if (std::fgets(line, LINE_SIZE, in) == nullptr) return false;
+  char& last = line[LINE_SIZE - 2];
+  if (line[LINE_SIZE - 1] != 0 || last == '\n') return true;
+  // Over-long: skip the rest of the line, so that its tail never runs as a
+  // command. A CR that just filled the buffer was the line end of a CRLF line
+  // one character shorter than the buffer, and reads as the LF it stands for.
+  int c = std::fgetc(in);
+  if (c == '\n' && last == '\r') last = '\n';
+  while (c != EOF && c != '\n') c = std::fgetc(in);
+  return true;
+}
+
 void command_loop() {
   char line[LINE_SIZE];
   for (;;) {
     if (!xboard_mode) print_prompt();
     std::fflush(stdout);
-    if (std::fgets(line, LINE_SIZE, stdin) == nullptr) exit_engine(1);
+    if (!read_line(stdin, line)) exit_engine(1);
     if (!execute_line(line)) return;
   }
 }

@@ -1,12 +1,14 @@
-// Feeds arbitrary bytes to the command loop as input lines, exactly as the
-// loop reads them (pieces of at most 511 bytes, each up to and including its
-// line end). Every search is bounded to one ply, or to two when the low two
-// bits of the first byte are clear, so that an input stays fast; the time
+// Feeds arbitrary bytes to the command loop as input lines, read by the
+// loop's own line reader (at most 511 bytes of each line, up to and including
+// its line end, the rest of a longer line skipped). Every search is bounded to
+// one ply, or to two when the low two bits of the first byte are clear, so
+// that an input stays fast; the time
 // settings are left as the input set them, so absurd values still reach the
 // time-budget arithmetic. After every line the game position must be legal
 // and consistent.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "fuzz/fuzz_support.h"
@@ -33,20 +35,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   reset_engine();
   const int depth = size > 0 && (data[0] & 3) == 0 ? 2 : 1;
-  char line[512];
-  std::size_t at = 0;
-  while (at < size) {
-    std::size_t n = 0;
-    while (at < size && n < sizeof line - 1) {
-      line[n++] = static_cast<char>(data[at]);
-      if (data[at++] == '\n') break;
-    }
-    line[n] = 0;
+  if (size == 0) return 0;
+  std::FILE* in = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
+  if (in == nullptr) std::abort();
+  char line[INPUT_LINE_SIZE];
+  while (read_line(in, line)) {
     limits.depth = depth;
     execute_line(line);  // "quit" only makes it return false
     xboard_mode = true;
     fuzz_check_position();
     if (game_result == IN_PROGRESS && legal_count == 0) std::abort();
   }
+  std::fclose(in);
   return 0;
 }

@@ -77,6 +77,45 @@ TEST(GameEnd, UnmoveRestoresPositionsAndReopensTheGame) {
             "0-1 {Checkmate}\n" + board_of("rnb1kbnr/ppppqppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3"));
 }
 
+TEST(GameEnd, XboardTakeBacksUndoOnePlyRemoveTwo) {
+  struct Case {
+    const char* moves;
+    const char* after;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"", "undo\n", "Not enough history\n"},
+      {"", "remove\n", "Not enough history\n"},
+      {"e2e4 e7e5", "undo\nboard\n", force_game("", "e2e4", "board\n")},
+      {"e2e4 e7e5 g1f3", "remove\nboard\n", force_game("", "e2e4", "board\n")},
+      // With a single ply "remove" takes nothing back: the same side stays
+      // to move, as the interface expects after it.
+      {"e2e4", "remove\nboard\n", "Not enough history\n" + force_game("", "e2e4", "board\n")},
+      // Both reopen a finished game.
+      {"f2f3 e7e5 g2g4 d8h4", "undo\nd8e7\nboard\n",
+       "0-1 {Checkmate}\n" + board_of("rnb1kbnr/ppppqppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3")},
+      {"f2f3 e7e5 g2g4 d8h4", "remove\ng2g3\nboard\n",
+       "0-1 {Checkmate}\n" + board_of("rnbqkbnr/pppp1ppp/8/4p3/8/5PP1/PPPPP2P/RNBQKBNR b KQkq - 0 2")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(force_game("", c.moves, c.after), c.out) << c.moves << " / " << c.after;
+}
+
+TEST(GameEnd, RemoveDuringAGameKeepsTheEngineOnTheInterfacesBoard) {
+  // Retract Move against the engine: the engine's reply and the user's move
+  // go, and the next user move is answered from the position the interface
+  // shows.
+  const std::string out = xboard_session("new\ne2e4\nremove\nboard\nd2d4\n");
+  const std::string start_board = xboard_session("board\n");
+  ASSERT_NE(out.find(start_board), std::string::npos) << out;
+  std::vector<std::string> replies;
+  for (const std::string& line : split_lines(out.substr(out.find(start_board) + start_board.size()))) {
+    if (line.rfind("move ", 0) == 0) replies.push_back(line.substr(5));
+  }
+  ASSERT_EQ(replies.size(), 1u) << out;
+  EXPECT_NE(force_game("", "d2d4 " + replies[0], "board\n"), force_game("", "d2d4", "board\n"))
+      << "reply " << replies[0] << " is not legal after 1. d4";
+}
+
 TEST(GameEnd, RepetitionCountsPositionsNotMoves) {
   // The same position reached by another route counts as a repetition.
   EXPECT_EQ(force_game("", "g1f3 g8f6 f3g1 f6g8 b1c3 b8c6 c3b1 c6b8"), "1/2-1/2 {3 repetitions}\n");

@@ -55,12 +55,30 @@ TEST(Protocol, PingIsAnsweredWithItsArgumentAndTheLineEnd) {
   EXPECT_EQ(run_talvo("xboard\nping 3").out.substr(startup_output().size()), "pong 3\n");
 }
 
-TEST(Protocol, OverlongLineIsReadInPieces) {
-  // 506 characters of argument fill the 511-character line exactly; the rest
-  // of the line arrives as a second piece and is ignored as move text.
-  std::string arg(506, 'x');
-  std::string out = xboard_session("ping " + arg + std::string(300, 'y') + "\nping 1\n");
-  EXPECT_EQ(out, "pong " + arg + "\npong 1\n\n");
+TEST(Protocol, OverlongLineKeepsItsFirst511CharactersAndDropsTheRest) {
+  // Each line is followed by "ping 2", which must come through on its own.
+  struct Case {
+    std::string line, reply;
+  };
+  const Case cases[] = {
+      // The tail of a long line never runs as a command.
+      {"ping 1" + std::string(505, ' ') + "quit\n", "pong 1" + std::string(505, ' ') + "\n"},
+      {"ping " + std::string(506, 'x') + std::string(1500, 'y') + "\n", "pong " + std::string(506, 'x') + "\n"},
+      // 511 characters and the line end: the line end is the 512th.
+      {"ping " + std::string(506, 'x') + "\n", "pong " + std::string(506, 'x') + "\n"},
+      {"ping " + std::string(505, 'x') + "\n", "pong " + std::string(505, 'x') + "\n\n"},
+      // The same line with CR LF reads as with LF.
+      {"ping " + std::string(505, 'x') + "\r\n", "pong " + std::string(505, 'x') + "\n\n"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = run_talvo("xboard\n" + c.line + "ping 2\nquit\n");
+    EXPECT_EQ(r.status, 0) << c.line.size();
+    EXPECT_EQ(r.out.substr(startup_output().size()), c.reply + "pong 2\n\n") << c.line.size();
+  }
+  // A long last line without a line end still runs; then input ends.
+  RunResult r = run_talvo("xboard\nping " + std::string(600, 'x'));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.substr(startup_output().size()), "pong " + std::string(506, 'x') + "\n");
 }
 
 TEST(Protocol, NulByteEndsTheLine) {
@@ -83,13 +101,16 @@ TEST(Protocol, ProtoverTwoSendsFeaturesInOrder) {
   EXPECT_EQ(xboard_session("protover 3\nprotover 2\n"), features + features);
 }
 
-TEST(Protocol, HelpListsAllThirtyNames) {
+TEST(Protocol, HelpListsTheCommandsWithTheTakeBacksLast) {
   std::vector<std::string> lines = xboard_lines("help\n");
-  ASSERT_EQ(lines.size(), 30u);
+  ASSERT_EQ(lines.size(), 32u);
   EXPECT_EQ(lines.front(), "dummy");
   EXPECT_EQ(lines[1], "quit");
   EXPECT_EQ(lines[7], "?");
-  EXPECT_EQ(lines.back(), "help");
+  EXPECT_EQ(lines[17], "unmove");
+  EXPECT_EQ(lines[29], "help");
+  EXPECT_EQ(lines[30], "undo");
+  EXPECT_EQ(lines[31], "remove");
 }
 
 TEST(Protocol, SilentCommandsAndUnknownTextSayNothing) {

@@ -39,8 +39,8 @@ TEST(HostileInput, JunkLinesAreIgnoredAndLeaveTheGameAsItWas) {
   // afterwards must be exactly the one of the same game without it.
   const std::string expected = clean_session("new\nforce\ne2e4\ne7e5\nboard\n");
   const std::string cases[] = {
-      std::string(2000, 'x'),          // read as four pieces, all move text
-      std::string(700, ' ') + "e2e4",  // second piece is a move, illegal here
+      std::string(2000, 'x'),          // only the first 511 characters are read
+      std::string(700, ' ') + "d7d5",  // a move beyond them is never played
       std::string("\0e7e5", 5),        // a NUL ends the line before the move
       "\xff\xfe\xfd",                  // bytes above 127
       "\xc3\xa9tat",                   // UTF-8 text
@@ -54,8 +54,6 @@ TEST(HostileInput, JunkLinesAreIgnoredAndLeaveTheGameAsItWas) {
       "e7e9",
       "z9z9",
       "usermove e7e5",  // protocol words talvo never asked for
-      "undo",
-      "remove",
       "hint",
       "bk",
       "draw",
