@@ -19,12 +19,28 @@ TEST(StartUp, HashSizeLineFromArgument) {
       {{"lots"}, "talvo v1.2 QX 4 mb hash"},
       {{"-64"}, "talvo v1.2 QX 4 mb hash"},
       {{"99999999999999"}, "talvo v1.2 QX 2048 mb hash"},
+      // Only the exact option words are options.
+      {{"--helpme"}, "talvo v1.2 QX 4 mb hash"},
+      {{"-H"}, "talvo v1.2 QX 4 mb hash"},
   };
   for (const Case& c : cases) {
     RunResult r = run_talvo("quit\n", c.args);
     ASSERT_EQ(r.status, 0) << (c.args.empty() ? "" : c.args[0]);
     EXPECT_EQ(split_lines(r.out).at(0), c.line) << (c.args.empty() ? "" : c.args[0]);
   }
+}
+
+TEST(StartUp, HelpAndVersionPrintAndExitWithoutPlaying) {
+  for (const char* option : {"--help", "-h"}) {
+    RunResult r = run_talvo("e2e4\n", {option});
+    EXPECT_EQ(r.status, 0) << option;
+    EXPECT_EQ(r.out.rfind("usage: talvo [HASH-MEGABYTES]\n", 0), 0u) << option;
+    EXPECT_NE(r.out.find("talvo(6)"), std::string::npos) << option;
+    EXPECT_EQ(r.out.find("mb hash"), std::string::npos) << option;
+  }
+  RunResult r = run_talvo("e2e4\n", {"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "talvo v1.2 QX\n");
 }
 
 TEST(StartUp, ConsoleShowsBoardAndFirstPrompt) {
