@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # An xboard engine with one fault, to prove that the game harness notices it:
 # FAULT=illegal answers with an impossible move, FAULT=claim claims a draw
-# that is none, FAULT=crash dies of a segmentation fault when it should move.
+# that is none, FAULT=crash dies of a segmentation fault when it should move,
+# FAULT=hang stops reading its input, as if lost in a search that never ends
+# (it loses on time and is still busy when the match ends).
 force=1
 moved=0
 while IFS= read -r line; do
@@ -20,6 +22,7 @@ while IFS= read -r line; do
       illegal) echo "move a1a8" ;;
       claim) echo "1/2-1/2 {3 repetitions}" ;;
       crash) kill -SEGV $$ ;;
+      hang) sleep 1000 ;;
     esac
   fi
 done

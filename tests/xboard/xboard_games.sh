@@ -2,7 +2,8 @@
 # talvo against talvo inside the real xboard, in match mode, on a virtual
 # display: fails on any game without a proper result, any time forfeit,
 # illegal move or false claim, and any engine process that crashed, was
-# killed or wrote to standard error (sanitizer reports included).
+# killed or wrote to standard error (sanitizer reports included), and on any
+# process of the match left running after it.
 #
 # usage: xboard_games.sh TALVO CONTROL MAX_MOVES OUT_DIR
 # Exit status 77 (skipped) where xboard or Xvfb is not installed.
@@ -12,6 +13,6 @@ games=2
 # Under the sanitizers one game per control keeps the suite short; the
 # clocks are real, so the engines simply search less deeply.
 [ "${TALVO_SANITIZED:-0}" = 1 ] && games=1
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-exec "$source_dir/tools/match" --talvo "$talvo" --games "$games" --tc "$control" --max-moves "$max_moves" \
+here=$(cd "$(dirname "$0")" && pwd)
+exec python3 "$here/no_leftovers.py" "$here/../../tools/match" --talvo "$talvo" --games "$games" --tc "$control" --max-moves "$max_moves" \
   --out "$out" --screenshot "$out/xboard.png" --strict
