@@ -36,6 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     make_move(legal_moves[i].move, 0);
     unmake_move(legal_moves[i].move, 0);
   }
-  if (hash_key != key || !consistency_error(0).empty()) std::abort();
+  if (hash_key != key || *position_error(0)) std::abort();
   return 0;
 }

@@ -1,7 +1,7 @@
 // Shared set-up of the fuzz targets: the engine's start-up without the
 // command loop, with the protocol output sent to /dev/null so that each input
 // costs only the work of the engine itself, and the full consistency check
-// of the position that the position tests use.
+// of the game position.
 #pragma once
 
 #include <cstdio>
@@ -9,7 +9,6 @@
 
 #include "engine/engine.h"
 #include "search/search.h"
-#include "tests/position/board_check.h"
 
 inline void fuzz_start_engine() {
   if (!std::freopen("/dev/null", "w", stdout)) std::abort();
@@ -24,7 +23,7 @@ inline void fuzz_start_engine() {
 // is kept incrementally matches a recomputation from the board.
 inline void fuzz_check_position() {
   static MoveEntry list[256];
-  if (!consistency_error(0).empty()) std::abort();
+  if (*position_error(0)) std::abort();
   if (side == WHITE ? attacked(b_king_sq, WHITE) : attacked(w_king_sq, BLACK)) std::abort();
   if (gen_legal(list, 0) - list != legal_count) std::abort();
 }

@@ -213,6 +213,7 @@ bool load_fen(const char* text) {
   b_pieces -= 1;
   hash_key ^= state_keys[castling[0]] ^ state_keys[ep_square[0]];
   if (side == BLACK) hash_key ^= side_key;
+  TALVO_CHECK_POSITION_ROW("fen", 0);
 
   if (side == WHITE ? attacked(b_king_sq, WHITE) : attacked(w_king_sq, BLACK))
     return fail("side not moving is in check");

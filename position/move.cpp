@@ -159,6 +159,7 @@ void make_move(Move move, int p) {
 
   side ^= 8;
   hash_key ^= side_key;
+  TALVO_CHECK_POSITION_ROW("move", p + 1);
 }
 
 void unmake_move(Move move, int p) {
@@ -183,6 +184,7 @@ void unmake_move(Move move, int p) {
     case EN_PASSANT:
       put_piece(captured, side == WHITE ? to - 8 : to + 8);
       move_piece(piece, to, from);
+      TALVO_CHECK_POSITION_ROW("move", p);
       return;
     case PROMOTION:
       remove_piece(side + move_promo(move), to);
@@ -191,4 +193,5 @@ void unmake_move(Move move, int p) {
   }
   move_piece(piece, to, from);
   if (captured) put_piece(captured, to);
+  TALVO_CHECK_POSITION_ROW("move", p);
 }

@@ -122,6 +122,21 @@ extern int record_top;
 [[noreturn]] void assert_fail(const char* expr, const char* file, int line);
 #define TALVO_CHECK(file, expr) ((expr) ? (void)0 : assert_fail(#expr, file, __LINE__))
 
+// The invariant checker: recomputes the bitboards, rotated occupancies,
+// counts and material, king squares and key from `board`, `side` and row p,
+// and names every field that disagrees ("" when the position is consistent).
+// The text lives in one buffer that the next call overwrites.
+const char* position_error(int p);
+// Reports the position_error of row p as a failed check (file, line), if any.
+void check_position(int p, const char* file, int line);
+// Builds configured with TALVO_CHECK_POSITION run the checker after every
+// make, unmake and position load; elsewhere it costs nothing.
+#ifdef TALVO_CHECK_POSITION
+#define TALVO_CHECK_POSITION_ROW(file, p) check_position(p, file, __LINE__)
+#else
+#define TALVO_CHECK_POSITION_ROW(file, p) ((void)0)
+#endif
+
 // ---------------------------------------------------------------- constant tables
 namespace tables_detail {
 constexpr u64 bit(int s) { return u64{1} << s; }

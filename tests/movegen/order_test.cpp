@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int at(const char* name) { return 8 * (name[1] - '1') + (name[0] - 'a'); }
-
 TEST(Order, StartPosition) {
   ASSERT_TRUE(load(start_fen));
   MoveEntry list[256];

@@ -74,7 +74,7 @@ TEST(Perft, ReferenceSuite) {
     for (auto [d, n] : e.counts)
       if (n <= limit && d >= depth) depth = d, want = n;
     EXPECT_EQ(perft_full(depth, 0), want) << e.fen << " depth " << depth;
-    EXPECT_EQ(consistency_error(0), "") << e.fen;
+    EXPECT_STREQ(position_error(0), "") << e.fen;
   }
 }
 

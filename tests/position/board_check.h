@@ -1,13 +1,13 @@
 // Test helpers shared by the position and move-generation tests: one-time
-// table set-up, a from-scratch recomputation of every derived field of the
-// position, a full snapshot for bit-for-bit comparisons, and move text.
+// table set-up, a full snapshot for bit-for-bit comparisons, move text and
+// random games. The from-scratch recomputation of the position is the
+// engine's own checker, position_error.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +20,9 @@ inline void init_tables_once() {
   }();
   (void)done;
 }
+
+// The square of a name such as "e4".
+constexpr int at(const char* name) { return 8 * (name[1] - '1') + (name[0] - 'a'); }
 
 // Loads a position that must be accepted.
 inline bool load(const char* fen) {
@@ -59,50 +62,6 @@ inline Move find_move(const std::string& text, int p = 0) {
   for (MoveEntry* e = list; e != end; ++e)
     if (move_text(e->move) == text) return e->move;
   return 0;
-}
-
-// Recomputes everything make/unmake keep incrementally from `board`, the
-// side to move and row p; returns a description of the first mismatch, or
-// an empty text when the position is consistent.
-inline std::string consistency_error(int p) {
-  u64 bb[16] = {};
-  int count[16] = {};
-  u64 files = 0, diag7 = 0, diag9 = 0, key = 0;
-  int wk = -1, bk = -1;
-  for (int s = 0; s < 64; ++s) {
-    const int c = board[s];
-    if (!c) continue;
-    bb[c] |= square_bit[s];
-    bb[c & 8] |= square_bit[s];
-    if ((c & 5) == 5) bb[4] |= square_bit[s];
-    if ((c & 6) == 6) bb[12] |= square_bit[s];
-    files |= file_rot[s];
-    diag7 |= diag7_rot[s];
-    diag9 |= diag9_rot[s];
-    ++count[c];
-    count[c & 8] += piece_value[c];
-    if ((c & 7) != PAWN && (c & 7) != KING) ++count[(c & 8) + 4];
-    key ^= zobrist_table[64 * c + s];
-    if (c == KING) wk = s;
-    if (c == BLACK + KING) bk = s;
-  }
-  key ^= castling[p] ? zobrist_table[castling[p]] : 0;
-  key ^= ep_square[p] ? zobrist_table[ep_square[p]] : 0;
-  if (side == BLACK) key ^= zobrist_table[48];
-  std::ostringstream err;
-  for (int i = 0; i < 16; ++i)
-    if (bb[i] != bitboard[i]) err << "bitboard[" << i << "] ";
-  for (int i = 0; i < 16; ++i)
-    if (count[i] != piece_count[i]) err << "piece_count[" << i << "] ";
-  if (files != occ_file) err << "occ_file ";
-  if (diag7 != occ_diag7) err << "occ_diag7 ";
-  if (diag9 != occ_diag9) err << "occ_diag9 ";
-  if (key != hash_key) err << "hash_key ";
-  if (wk != w_king_sq || bk != b_king_sq) err << "king squares ";
-  if (side != WHITE && side != BLACK) err << "side ";
-  const int ep = ep_square[p];
-  if (ep && !((ep >= 16 && ep < 24) || (ep >= 40 && ep < 48))) err << "ep_square ";
-  return err.str();
 }
 
 // Every field of the position and rows 0..rows-1 of the per-ply arrays.

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int at(const char* name) { return 8 * (name[1] - '1') + (name[0] - 'a'); }
-
 TEST(Fen, StartPosition) {
   ASSERT_TRUE(load(start_fen));
   EXPECT_EQ(castling[0], 15);
@@ -24,7 +22,7 @@ TEST(Fen, StartPosition) {
   EXPECT_EQ(record_top, 0);
   EXPECT_EQ(game_record[0].key, hash_key);
   EXPECT_EQ(game_record[0].castling, 15);
-  EXPECT_EQ(consistency_error(0), "");
+  EXPECT_STREQ(position_error(0), "");
 }
 
 // Each text fails with the first failure the loader meets; where two faults
@@ -66,7 +64,7 @@ TEST(Fen, FailureTextsInOrder) {
     // The start position stands in its place, complete.
     EXPECT_EQ(legal_count, 20) << c.fen;
     EXPECT_EQ(castling[0], 15) << c.fen;
-    EXPECT_EQ(consistency_error(0), "") << c.fen;
+    EXPECT_STREQ(position_error(0), "") << c.fen;
   }
 }
 
@@ -102,7 +100,7 @@ TEST(Fen, CastlingRightsNeedKingAndRookAtHome) {
   for (const Case& c : cases) {
     ASSERT_TRUE(load(c.fen)) << c.fen;
     EXPECT_EQ(castling[0], c.rights) << c.fen;
-    EXPECT_EQ(consistency_error(0), "") << c.fen;
+    EXPECT_STREQ(position_error(0), "") << c.fen;
   }
 }
 
@@ -129,7 +127,7 @@ TEST(Fen, EnPassantSquareOnlyWhenCaptureIsReady) {
   for (const Case& c : cases) {
     ASSERT_TRUE(load(c.fen)) << c.fen << ": " << fen_error;
     EXPECT_EQ(ep_square[0], c.ep) << c.fen;
-    EXPECT_EQ(consistency_error(0), "") << c.fen;
+    EXPECT_STREQ(position_error(0), "") << c.fen;
   }
 }
 

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int at(const char* name) { return 8 * (name[1] - '1') + (name[0] - 'a'); }
-
 // Plays the moves given as text from row 0 upwards; fails the test if one is
 // not legal.
 int play(std::initializer_list<const char*> moves) {
@@ -29,7 +27,7 @@ TEST(Make, StartPositionState) {
   EXPECT_EQ(w_material, 3900);
   EXPECT_EQ(b_material, 3900);
   EXPECT_EQ(diag_sliders, 0x2C0000000000002Cull);
-  EXPECT_EQ(consistency_error(0), "");
+  EXPECT_STREQ(position_error(0), "");
 }
 
 TEST(Make, KeyWithoutStateTermsIsPlainPieceXor) {
@@ -59,7 +57,7 @@ TEST(Make, CastlingRights) {
     ASSERT_TRUE(load(c.fen)) << c.fen;
     play({c.move});
     EXPECT_EQ(castling[1], c.rights_after) << c.fen << " " << c.move;
-    EXPECT_EQ(consistency_error(1), "") << c.move;
+    EXPECT_STREQ(position_error(1), "") << c.move;
   }
 }
 
@@ -80,12 +78,12 @@ TEST(Make, EnPassantSquareOnlyWhenUsable) {
   ASSERT_TRUE(load(start_fen));
   play({"e2e4"});
   EXPECT_EQ(ep_square[1], 0);
-  EXPECT_EQ(consistency_error(1), "");
+  EXPECT_STREQ(position_error(1), "");
 
   ASSERT_TRUE(load(start_fen));
   play({"e2e4", "d7d5", "e4e5", "f7f5"});
   EXPECT_EQ(ep_square[4], at("f6"));
-  EXPECT_EQ(consistency_error(4), "");
+  EXPECT_STREQ(position_error(4), "");
   // The incremental key equals the loader's key for the same position, and
   // the en-passant term is the only difference from the one without it.
   const u64 played = hash_key;
@@ -104,7 +102,7 @@ TEST(Make, EnPassantCaptureAndUndo) {
   EXPECT_EQ(board[at("d5")], ESQ);
   EXPECT_EQ(board[at("d6")], PAWN);
   EXPECT_EQ(piece_count[BLACK + PAWN], 0);
-  EXPECT_EQ(consistency_error(1), "");
+  EXPECT_STREQ(position_error(1), "");
   unmake_move(m, 0);
   EXPECT_EQ(board[at("d5")], BLACK + PAWN);
   EXPECT_EQ(board[at("d6")], ESQ);
@@ -123,7 +121,7 @@ TEST(Make, CapturingPromotionMaterial) {
   EXPECT_EQ(b_pieces, 0);
   EXPECT_EQ(piece_count[PAWN], 0);
   EXPECT_EQ(board[at("b8")], QUEEN);
-  EXPECT_EQ(consistency_error(1), "");
+  EXPECT_STREQ(position_error(1), "");
   unmake_move(m, 0);
   EXPECT_TRUE(Snapshot::take(1) == before);
 }
@@ -137,7 +135,7 @@ TEST(Make, RandomGamesKeepEveryFieldExact) {
     const Snapshot before = Snapshot::take(p + 1);
     for (MoveEntry* e = first; e != end; ++e) {
       make_move(e->move, p);
-      ASSERT_EQ(consistency_error(p + 1), "") << move_text(e->move);
+      ASSERT_STREQ(position_error(p + 1), "") << move_text(e->move);
       ASSERT_FALSE(side == WHITE ? attacked(b_king_sq, WHITE) : attacked(w_king_sq, BLACK))
           << "illegal " << move_text(e->move);
       unmake_move(e->move, p);

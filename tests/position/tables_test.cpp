@@ -7,8 +7,6 @@
 namespace {
 
 constexpr u64 sq(int s) { return u64{1} << s; }
-constexpr int at(const char* name) { return 8 * (name[1] - '1') + (name[0] - 'a'); }
-
 u64 squares(std::initializer_list<const char*> names) {
   u64 b = 0;
   for (const char* n : names) b |= sq(at(n));
