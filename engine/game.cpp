@@ -37,6 +37,25 @@ bool is_third_occurrence() {
   return false;
 }
 
+// Squares of the colour of a1 (a dark square), one bit per square.
+constexpr u64 DARK_SQUARES = 0xAA55AA55AA55AA55ull;
+
+// A draw is claimed only when no sequence of legal moves can mate, the test
+// interfaces apply to a claim: each knight counts 1, bishops 1 for each
+// square colour any bishop (of either side) stands on, and a pawn, rook or
+// queen 2; the position is dead at a count of 1 or less (bare kings, a
+// single minor, bishops all on one square colour). K+N+N v K or K+B v K+N
+// cannot be forced but can still be mated by a blunder, so they play on;
+// the search's own, wider draw test is about scoring, not claiming.
+bool is_dead_position() {
+  const int heavy = piece_count[WHITE + PAWN] + piece_count[BLACK + PAWN] + piece_count[WHITE + ROOK] +
+                    piece_count[BLACK + ROOK] + piece_count[WHITE + QUEEN] + piece_count[BLACK + QUEEN];
+  const u64 bishops = w_bishop | b_bishop;
+  const int force = 2 * heavy + piece_count[WHITE + KNIGHT] + piece_count[BLACK + KNIGHT] +
+                    ((bishops & DARK_SQUARES) != 0) + ((bishops & ~DARK_SQUARES) != 0);
+  return force <= 1;
+}
+
 int classify_position() {
   if (legal_count == 0) {
     if (in_check()) return side == BLACK ? WHITE_MATES : BLACK_MATES;
@@ -44,7 +63,7 @@ int classify_position() {
   }
   if (fifty[0] >= 100) return FIFTY_MOVES;
   if (is_third_occurrence()) return REPETITION;
-  if (!has_mating_material(WHITE) && !has_mating_material(BLACK)) return INSUFFICIENT;
+  if (is_dead_position()) return INSUFFICIENT;
   return IN_PROGRESS;
 }
 

@@ -32,10 +32,17 @@ TEST(GameEnd, ResultLines) {
       {"7k/R7/8/8/8/8/8/KR6 w - - 99 80", "b1b8", "1-0 {Checkmate}\n"},
       // A capture resets the clock.
       {"7k/8/8/8/8/8/1r6/KR6 w - - 99 80", "b1b2", ""},
-      {"7k/8/8/8/8/8/1r6/KN6 w - - 0 1", "a1b2", "1/2-1/2 {Insufficient force}\n"},
-      {"7k/8/8/8/8/8/1r6/KN3N2 w - - 0 1", "a1b2", "1/2-1/2 {Insufficient force}\n"},
-      {"7k/8/8/8/8/8/1r6/KB4b1 w - - 0 1", "a1b2", "1/2-1/2 {Insufficient force}\n"},
+      // A draw is claimed only where no sequence of moves mates; where a
+      // mate can still happen (if not be forced) the game goes on.
       {"7k/8/8/8/8/8/1r6/K7 w - - 0 1", "a1b2", "1/2-1/2 {Insufficient force}\n"},
+      {"7k/8/8/8/8/8/1r6/KN6 w - - 0 1", "a1b2", "1/2-1/2 {Insufficient force}\n"},
+      {"7k/8/8/8/8/8/1r6/KB6 w - - 0 1", "a1b2", "1/2-1/2 {Insufficient force}\n"},
+      {"7k/8/8/8/8/8/1r6/KB4b1 w - - 0 1", "a1b2", ""},
+      {"7k/8/8/8/8/8/1r6/KB3b2 w - - 0 1", "a1b2", "1/2-1/2 {Insufficient force}\n"},
+      {"7k/8/8/8/8/8/1r6/KB1B1b2 w - - 0 1", "a1b2", "1/2-1/2 {Insufficient force}\n"},
+      {"7k/8/8/8/8/8/1r6/KB4n1 w - - 0 1", "a1b2", ""},
+      {"7k/8/8/8/8/8/1r6/KN3N2 w - - 0 1", "a1b2", ""},
+      {"7k/8/8/8/8/8/1r6/KN4n1 w - - 0 1", "a1b2", ""},
       {"7k/8/8/8/8/8/1r6/KBN5 w - - 0 1", "a1b2", ""},
       {"7k/8/8/8/8/8/1r5P/K7 w - - 0 1", "a1b2", ""},
       {"7k/8/8/8/8/8/1r6/KBB5 w - - 0 1", "a1b2", ""},
