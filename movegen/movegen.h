@@ -49,13 +49,6 @@ struct MoveEntry {
 static_assert(sizeof(MoveEntry) == 8);
 
 // ---------------------------------------------------------------- attacks
-inline u64 diag_attacks(int s) {
-  return diag7_attacks[s][(occ_diag7 >> diag7_shift[s]) & 127] | diag9_attacks[s][(occ_diag9 >> diag9_shift[s]) & 127];
-}
-inline u64 orth_attacks(int s) {
-  return rank_attacks[s][((w_men | b_men) >> (s & 56)) & 127] | file_attacks[s][(occ_file >> ((s & 7) * 8)) & 127];
-}
-
 // 1 when a man of colour `by` (0 white, otherwise black) attacks square s.
 // Pawns, knights, diagonal and orthogonal sliders, king, first hit wins; the
 // occupancy is taken as it stands. Inline: the generators ask for every king

@@ -4,6 +4,7 @@
 // through put_piece, so the key and counts come out exactly as make/unmake
 // keep them) or fails with a short text and falls back to the start position:
 // the engine never stands on a half-loaded or unplayable position.
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -166,6 +167,14 @@ bool ep_plausible() {
   return (reach & pawn_side) == 0;
 }
 
+// Every man of colour c (WHITE or BLACK) that attacks square s.
+u64 attackers_of(int s, int c) {
+  const u64 men = bitboard[c];
+  return ((c ? w_pawn_attacks[s] : b_pawn_attacks[s]) & bitboard[c + PAWN]) |
+         (knight_attacks[s] & bitboard[c + KNIGHT]) | (diag_attacks(s) & diag_sliders & men) |
+         (orth_attacks(s) & orth_sliders & men) | (king_attacks[s] & bitboard[c + KING]);
+}
+
 }  // namespace
 
 bool load_fen(const char* text) {
@@ -217,6 +226,10 @@ bool load_fen(const char* text) {
 
   if (side == WHITE ? attacked(b_king_sq, WHITE) : attacked(w_king_sq, BLACK))
     return fail("side not moving is in check");
+  // No move uncovers more than a double check, and the evasion generator
+  // relies on it: with three checkers the position cannot have arisen.
+  if (std::popcount(attackers_of(side == WHITE ? w_king_sq : b_king_sq, side ^ 8)) > 2)
+    return fail("too many checkers");
   if (!ep_plausible()) return fail("ep square gives illegal position");
 
   game_record[0] = GameRecord{hash_key, ep_square[0], fifty[0], castling[0], 0};

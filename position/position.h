@@ -274,6 +274,15 @@ void alloc_tables();
 void build_tables();
 void free_tables();
 
+// Squares a bishop (diag) or a rook (orth) on s reaches with the occupancy
+// as it stands: one shift, one mask and one read per line.
+inline u64 diag_attacks(int s) {
+  return diag7_attacks[s][(occ_diag7 >> diag7_shift[s]) & 127] | diag9_attacks[s][(occ_diag9 >> diag9_shift[s]) & 127];
+}
+inline u64 orth_attacks(int s) {
+  return rank_attacks[s][((w_men | b_men) >> (s & 56)) & 127] | file_attacks[s][(occ_file >> ((s & 7) * 8)) & 127];
+}
+
 // ---------------------------------------------------------------- make / unmake
 void put_piece(int c1, int b1);
 void remove_piece(int c1, int b2);

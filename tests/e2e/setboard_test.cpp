@@ -33,6 +33,8 @@ TEST(Setboard, BadPositionsReportAndFallBackToTheStart) {
       {"4k3/8/8/8/8/8/PPPPPPPP/QQ2K3 w - - 0 1", "maximum 8 pawns plus promoted pieces"},
       {"4k3/8/8/8/8/8/PPPPPPPP/NNN1K3 w - - 0 1", "maximum 8 pawns plus promoted pieces"},
       {"4k3/4R3/8/8/8/8/8/4K3 w - - 0 1", "side not moving is in check"},
+      // No move gives more than a double check.
+      {"4R3/8/8/Q3k3/8/5N2/8/7K b - - 0 1", "too many checkers"},
       {"4k3/5b2/8/3pP3/8/8/K7/8 w - d6 0 1", "ep square gives illegal position"},
       {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", "game over - no moves"},
       {"k7/8/1Q6/8/8/8/8/7K b - - 0 1", "game over - no moves"},
@@ -68,6 +70,9 @@ TEST(Setboard, AcceptedPositionsKeepRightsAndEnPassant) {
       {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 2", "e5d6", true},
       {"4k3/8/8/3pP3/8/8/8/4K3 w - - 0 2", "e5d6", false},
       {"4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 2", "e4d3", true},
+      // A double check can arise; it loads and only the king may move.
+      {"4k3/8/8/1B6/8/8/8/4R1K1 b - - 0 1", "e8f7", true},
+      {"4k3/8/8/1B6/8/8/3n4/4R1K1 b - - 0 1", "d2e4", false},
   };
   for (const Case& c : cases) EXPECT_EQ(plays(c.fen, c.move), c.played) << c.fen << " " << c.move;
 }

@@ -42,6 +42,11 @@ TEST(PerftTool, Refusals) {
   EXPECT_EQ(bad_fen.status, 2);
   EXPECT_EQ(bad_fen.err, "each side must have exactly one king\n");
   EXPECT_EQ(bad_fen.out, "");
+  // Three checkers: refused rather than counted with an illegal king move.
+  const RunResult checkers = perft({"--divide", "1", "4R3/8/8/Q3k3/8/5N2/8/7K b - - 0 1"});
+  EXPECT_EQ(checkers.status, 2);
+  EXPECT_EQ(checkers.err, "too many checkers\n");
+  EXPECT_EQ(checkers.out, "");
   for (const auto& args : std::vector<std::vector<std::string>>{
            {}, {"x"}, {"3x"}, {"-1"}, {"--fast", "3"}, {"3", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", "extra"}}) {
     const RunResult r = perft(args);
