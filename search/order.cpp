@@ -17,7 +17,8 @@ constexpr int KILLER1_SCORE = 80;
 constexpr int KILLER2_SCORE = 70;
 }  // namespace
 
-void score_moves(MoveEntry* first, MoveEntry* end, int ply, Move hash_move) {
+MoveEntry* score_moves(MoveEntry* first, MoveEntry* end, int ply, Move hash_move) {
+  MoveEntry* top = first;
   const Move k1 = search_stack[ply].killer1;
   const Move k2 = search_stack[ply].killer2;
   const u32* hist = history[side >> 3];
@@ -35,7 +36,9 @@ void score_moves(MoveEntry* first, MoveEntry* end, int ply, Move hash_move) {
     }
     if (m == hash_move) score = HASH_MOVE_SCORE;
     e->score = score;
+    if (score > top->score) top = e;
   }
+  return top;
 }
 
 // A backward bubble pass, written as one carried entry: whenever the carried

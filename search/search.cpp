@@ -112,17 +112,19 @@ int search(int alpha, int beta, int depth, int ply) {
     end = gen_quiets(gen_captures(first, ply), ply);
     if (end == first) return 0;
   }
-  score_moves(first, end, ply, hash_move);
+  const MoveEntry* const top = score_moves(first, end, ply, hash_move);
   search_stack[ply].moves_end = end;
 
   // 5. Every move with the current window, in the order order_moves would
-  // leave: its k-th pass runs only once move k is reached.
+  // leave: its k-th pass runs only once move k is reached, and pass 0 only
+  // once move 1 is, the first move being the one it would bring forward.
   Move best = 0;
   bool in_order = false;
   for (MoveEntry* e = first; e < end; ++e) {
     const int k = static_cast<int>(e - first);
-    if (!in_order && k < SORT_PASSES && e + 1 < end) in_order = !sort_pass(first, end, k);
-    const Move m = e->move;
+    if (k == 1) in_order = !sort_pass(first, end, 0);
+    if (k > 0 && !in_order && k < SORT_PASSES && e + 1 < end) in_order = !sort_pass(first, end, k);
+    const Move m = k == 0 ? top->move : e->move;
     make_move(m, ply);
     const int score = depth > 0 ? -search(-beta, -alpha, depth - 1, ply + 1) : -quiesce(-beta, -alpha, ply + 1);
     unmake_move(m, ply);

@@ -60,10 +60,11 @@ extern int pv_length[MAX_ROWS];
 // that swaps nothing ends them, the rest being in order).
 void order_moves(MoveEntry* first, MoveEntry* end, int ply, Move hash_move);
 // The two halves of order_moves, for a caller that runs pass k only when it
-// reaches entry k: pass k moves the best of entries k onward to entry k and
-// touches nothing before it; false when it swapped nothing.
+// reaches entry k: pass k moves the first of the best-scored entries from k
+// onward to entry k and touches nothing before it; false when it swapped
+// nothing. score_moves returns the entry pass 0 would bring to the front.
 constexpr int SORT_PASSES = 5;
-void score_moves(MoveEntry* first, MoveEntry* end, int ply, Move hash_move);
+MoveEntry* score_moves(MoveEntry* first, MoveEntry* end, int ply, Move hash_move);
 bool sort_pass(MoveEntry* first, MoveEntry* end, int k);
 // Material a capture or promotion expects to win: the captured value (plus
 // 800 for a promotion), minus what the mover puts at stake (900 for a
