@@ -145,6 +145,10 @@ class Verdict(unittest.TestCase):
             ("talvo 7 started\ntalvo 7 0\nopponent 8 started\nopponent 8 1\n", idle, "", None, False, 0),
             ("talvo 7 started\ntalvo 7 139\n", idle, "", "  talvo process 7 (%s) ended with status 139" % d,
              True, 1),
+            # SIGTERM: xboard's way to end an engine after quit (unless it declined), otherwise a fault
+            ("talvo 7 started\ntalvo 7 143\n", idle, "", None, False, 0),
+            ("talvo 7 started\ntalvo 7 143\n", debug_log(">first : go"), "",
+             "  talvo process 7 (%s) ended with status 143" % d, True, 1),
             ("talvo 7 started\ntalvo 7 0\n", idle, "==7==ERROR: AddressSanitizer: heap-use-after-free\nat x\n",
              "  talvo 7 (%s) wrote to standard error: ==7==ERROR: AddressSanitizer: heap-use-after-free" % d,
              True, 1),
