@@ -246,6 +246,30 @@ class Options(unittest.TestCase):
                     self.assertTrue(all(share % 2 == 0 for share in shares[:-1]))
 
 
+def alive(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
+
+
+class ProcessGroups(unittest.TestCase):
+    def test_ending_a_group_ends_what_hides_in_it(self):
+        # A leader deaf to SIGTERM, its child, and a grandchild orphaned by
+        # its own parent's exit (as an engine is when xboard kills the
+        # wrapper): all must be gone when end() returns.
+        group = match_tool.Group(["sh", "-c", 'trap "" TERM; sleep 100 & echo $!; (sleep 100 & echo $!); wait'],
+                                 stdout=subprocess.PIPE, text=True)
+        pids = [group.pid, int(group.process.stdout.readline()), int(group.process.stdout.readline())]
+        self.assertTrue(group.running())
+        self.assertTrue(all(alive(pid) for pid in pids))
+        self.assertEqual(group.end(), -signal.SIGKILL)
+        group.process.stdout.close()
+        self.assertEqual([pid for pid in pids if alive(pid)], [])
+        self.assertFalse(group.running())
+
+
 class EngineWrapper(unittest.TestCase):
     """The wrapper as xboard runs it: in the match directory, on the
     engine's standard input and output."""
