@@ -1,0 +1,29 @@
+// talvo-bench's node total is the engine's behaviour signature. It is pinned
+// in tests/data/bench.txt, so a change that alters what the search does
+// cannot land unnoticed: such a change updates the pin and says "Bench: N".
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "support/run_talvo.h"
+
+namespace {
+
+TEST(BenchTool, NodeTotalIsThePinnedSignature) {
+  std::ifstream in(std::string(TALVO_DATA_DIR) + "/bench.txt");
+  std::string pinned;
+  ASSERT_TRUE(std::getline(in, pinned)) << "tests/data/bench.txt is missing";
+  ASSERT_EQ(pinned.rfind("Nodes searched: ", 0), 0u) << pinned;
+
+  // Slow builds (sanitizers, the checked debug build) need minutes for it.
+  const RunResult r = run_program(TALVO_BENCH_BIN, {}, "", 540);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = split_lines(r.out);
+  ASSERT_GE(lines.size(), 2u) << r.out;
+  EXPECT_EQ(lines[lines.size() - 2], pinned) << "the search's behaviour changed: update tests/data/bench.txt and end "
+                                                "the commit message with \"Bench: N\"";
+  EXPECT_EQ(lines.back().rfind("Nodes/second: ", 0), 0u) << lines.back();
+}
+
+}  // namespace
