@@ -18,11 +18,6 @@ std::string read_file(const std::string& path) {
   return text.str();
 }
 
-std::string listing_tool() {
-  std::string gen = TALVO_BOOKGEN_BIN;
-  return gen.substr(0, gen.rfind('/') + 1) + "talvo-book";
-}
-
 TEST(BookGen, CommittedTableIsWhatTheSourceGives) {
   const RunResult r = run_program(TALVO_BOOKGEN_BIN, {}, "");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -68,7 +63,7 @@ TEST(BookGen, RefusesFaultySources) {
 }
 
 TEST(BookList, ListsEveryEntryFromTheStartPosition) {
-  const RunResult r = run_program(listing_tool(), {}, "");
+  const RunResult r = run_program(TALVO_BOOK_BIN, {}, "");
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> lines = split_lines(r.out);
   ASSERT_EQ(lines.size(), 924u);
