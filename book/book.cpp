@@ -13,11 +13,6 @@
 
 namespace {
 
-constexpr int KEY_OFFSET = 0;
-constexpr int WEIGHT_OFFSET = 8;
-constexpr int MOVE_OFFSET = 40;
-constexpr int SLOTS = 32;
-
 u64 read_u64(const unsigned char* p) {
   u64 v = 0;
   for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
@@ -39,8 +34,8 @@ OpeningBook opening_book;
 OpeningBook::OpeningBook() : OpeningBook(book_data) { std::srand(static_cast<unsigned>(std::time(nullptr))); }
 
 OpeningBook::OpeningBook(const unsigned char* records)
-    : count(static_cast<std::int32_t>(read_u64(records + KEY_OFFSET) & 0xFFFFFFFFu)),
-      min_men(static_cast<std::int16_t>(read_u16(records + MOVE_OFFSET))),
+    : count(static_cast<std::int32_t>(read_u64(records + BOOK_KEY_OFFSET) & 0xFFFFFFFFu)),
+      min_men(static_cast<std::int16_t>(read_u16(records + BOOK_MOVE_OFFSET))),
       usable(1),
       keys(zobrist_table),
       last_key(0),
@@ -61,7 +56,7 @@ u64 OpeningBook::book_key(const BookPosition& p) const {
 
 int OpeningBook::find_entry(u64 key) const {
   const int n = count;
-  auto K = [this](int i) { return read_u64(table + static_cast<long>(i) * BOOK_RECORD_BYTES + KEY_OFFSET); };
+  auto K = [this](int i) { return book_record_key(table, i); };
   const int b = n >> 8;
   // The keys are uniform, so the top bits place the entry to within a few
   // records; the gallop only matters for an unlucky guess.
@@ -122,13 +117,13 @@ int OpeningBook::lookup(const BookPosition& p) {
 
   auto copy_entry = [this](int i) {
     const unsigned char* r = table + static_cast<long>(i) * BOOK_RECORD_BYTES;
-    last_key = read_u64(r + KEY_OFFSET);
+    last_key = read_u64(r + BOOK_KEY_OFFSET);
     move_count = 0;
-    for (int k = 0; k < SLOTS; ++k) {
-      weights[k] = static_cast<std::int8_t>(r[WEIGHT_OFFSET + k]);
-      moves[k] = static_cast<std::uint16_t>(read_u16(r + MOVE_OFFSET + 2 * k));
+    for (int k = 0; k < BOOK_SLOTS; ++k) {
+      weights[k] = static_cast<std::int8_t>(r[BOOK_WEIGHT_OFFSET + k]);
+      moves[k] = static_cast<std::uint16_t>(read_u16(r + BOOK_MOVE_OFFSET + 2 * k));
     }
-    while (move_count < SLOTS && moves[move_count]) ++move_count;
+    while (move_count < BOOK_SLOTS && moves[move_count]) ++move_count;
   };
 
   int i = find_entry(book_key(p));
@@ -166,6 +161,19 @@ int OpeningBook::choose(int r) const {
 int OpeningBook::probe(const BookPosition& p) {
   if (lookup(p) == 0) return 0;
   return choose(std::rand() % 100);
+}
+
+u64 book_record_key(const unsigned char* table, int i) {
+  return read_u64(table + static_cast<long>(i) * BOOK_RECORD_BYTES + BOOK_KEY_OFFSET);
+}
+
+void put_book_record(unsigned char* record, u64 key, const int* weights, const int* moves, int count) {
+  for (int i = 0; i < 8; ++i) record[BOOK_KEY_OFFSET + i] = static_cast<unsigned char>(key >> (8 * i));
+  for (int k = 0; k < count; ++k) {
+    record[BOOK_WEIGHT_OFFSET + k] = static_cast<unsigned char>(weights[k]);
+    record[BOOK_MOVE_OFFSET + 2 * k] = static_cast<unsigned char>(moves[k] & 0xFF);
+    record[BOOK_MOVE_OFFSET + 2 * k + 1] = static_cast<unsigned char>(moves[k] >> 8);
+  }
 }
 
 BookPosition book_position() {

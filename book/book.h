@@ -20,8 +20,21 @@ static_assert(sizeof(BookPosition) == 66);
 
 constexpr int BOOK_RECORDS = 924;  // header + 923 entries
 constexpr int BOOK_RECORD_BYTES = 104;
+// A record: the key (little-endian u64), one signed weight per move slot,
+// then the slots' little-endian 16-bit moves. In record 0 the key field is
+// the number of entries and move slot 0 the fewest men for a probe.
+constexpr int BOOK_SLOTS = 32;
+constexpr int BOOK_KEY_OFFSET = 0;
+constexpr int BOOK_WEIGHT_OFFSET = 8;
+constexpr int BOOK_MOVE_OFFSET = BOOK_WEIGHT_OFFSET + BOOK_SLOTS;
+static_assert(BOOK_MOVE_OFFSET + 2 * BOOK_SLOTS == BOOK_RECORD_BYTES);
 // The table as stored: 924 little-endian records of 104 bytes.
 extern const unsigned char book_data[BOOK_RECORDS * BOOK_RECORD_BYTES];
+// The key field of record i of a table in this layout.
+u64 book_record_key(const unsigned char* table, int i);
+// Writes the key and the first `count` weights and moves of a record; the
+// other slots are left as they are (zero in a fresh table).
+void put_book_record(unsigned char* record, u64 key, const int* weights, const int* moves, int count);
 
 class OpeningBook {
  public:
@@ -43,14 +56,24 @@ class OpeningBook {
   u64 book_key(const BookPosition& p) const;
   int find_entry(u64 key) const;
 
+  // From the header: the number of entries and the fewest men on the board
+  // for a probe.
   std::int32_t count;
   std::int32_t min_men;
-  std::uint32_t usable;
+
+ private:
+  std::uint32_t usable;  // 1 from construction on; while 0 nothing is found
   const u64* keys;
   u64 last_key;
-  std::int8_t weights[32];
-  std::uint16_t moves[32];
+
+ public:
+  // The entry found by the last lookup, its moves mapped back after a
+  // mirrored hit.
+  std::int8_t weights[BOOK_SLOTS];
+  std::uint16_t moves[BOOK_SLOTS];
   std::int32_t move_count;
+
+ private:
   std::uint32_t mirrored;
   const unsigned char* table;
 };

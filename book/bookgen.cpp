@@ -210,23 +210,14 @@ void emit_zobrist() {
   std::printf("};\n\n");
 }
 
-void put_record(unsigned char* r, u64 key, const int* weights, const int* moves, int count) {
-  for (int i = 0; i < 8; ++i) r[i] = static_cast<unsigned char>(key >> (8 * i));
-  for (int k = 0; k < count; ++k) {
-    r[8 + k] = static_cast<unsigned char>(weights[k]);
-    r[40 + 2 * k] = static_cast<unsigned char>(moves[k] & 0xFF);
-    r[41 + 2 * k] = static_cast<unsigned char>(moves[k] >> 8);
-  }
-}
-
 void emit_book(const std::vector<Entry>& sorted) {
   static unsigned char records[BOOK_RECORDS * BOOK_RECORD_BYTES];
   const int header_weights[1] = {0};
   const int header_moves[1] = {25};  // fewest men on the board for a probe
-  put_record(records, BOOK_ENTRIES, header_weights, header_moves, 1);
+  put_book_record(records, BOOK_ENTRIES, header_weights, header_moves, 1);
   for (std::size_t i = 0; i < sorted.size(); ++i)
-    put_record(records + (i + 1) * BOOK_RECORD_BYTES, sorted[i].key, sorted[i].weights, sorted[i].moves,
-               sorted[i].count);
+    put_book_record(records + (i + 1) * BOOK_RECORD_BYTES, sorted[i].key, sorted[i].weights, sorted[i].moves,
+                    sorted[i].count);
 
   std::printf("// %d records of %d bytes: a header (entry count, minimum men in move slot 0),\n", BOOK_RECORDS,
               BOOK_RECORD_BYTES);

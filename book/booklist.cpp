@@ -97,9 +97,8 @@ int main() {
   int unreached = 0;
   for (int i = 1; i <= n; ++i)
     if (!listed[static_cast<size_t>(i)]) {
-      u64 key = 0;
-      for (int b = 7; b >= 0; --b) key = (key << 8) | book_data[i * BOOK_RECORD_BYTES + b];
-      std::printf("unreached entry %d, key %016llx\n", i, static_cast<unsigned long long>(key));
+      std::printf("unreached entry %d, key %016llx\n", i,
+                  static_cast<unsigned long long>(book_record_key(book_data, i)));
       ++unreached;
     }
   std::printf("%d entries, %d listed\n", n, shown);

@@ -8,12 +8,6 @@
 
 namespace {
 
-u64 record_key(const unsigned char* table, int i) {
-  u64 v = 0;
-  for (int b = 7; b >= 0; --b) v = (v << 8) | table[i * BOOK_RECORD_BYTES + b];
-  return v;
-}
-
 struct TableEntry {
   u64 key;
   std::vector<int> moves;
@@ -24,14 +18,10 @@ struct TableEntry {
 // (callers pass them in ascending key order).
 std::vector<unsigned char> make_table(const std::vector<TableEntry>& entries) {
   std::vector<unsigned char> t((entries.size() + 1) * BOOK_RECORD_BYTES);
-  auto put = [&](int i, u64 key, const std::vector<int>& moves, const std::vector<int>& weights) {
-    unsigned char* r = &t[static_cast<size_t>(i) * BOOK_RECORD_BYTES];
-    for (int b = 0; b < 8; ++b) r[b] = static_cast<unsigned char>(key >> (8 * b));
-    for (size_t k = 0; k < moves.size(); ++k) {
-      r[8 + k] = static_cast<unsigned char>(k < weights.size() ? weights[k] : 0);
-      r[40 + 2 * k] = static_cast<unsigned char>(moves[k] & 0xFF);
-      r[41 + 2 * k] = static_cast<unsigned char>(moves[k] >> 8);
-    }
+  auto put = [&](int i, u64 key, const std::vector<int>& moves, std::vector<int> weights) {
+    weights.resize(moves.size());
+    put_book_record(&t[static_cast<size_t>(i) * BOOK_RECORD_BYTES], key, weights.data(), moves.data(),
+                    static_cast<int>(moves.size()));
   };
   put(0, entries.size(), {25}, {});
   for (size_t i = 0; i < entries.size(); ++i)
@@ -44,24 +34,23 @@ constexpr int book_move(int from, int to) { return from | (to << 6); }
 TEST_F(BookTest, HeaderGivesCountAndMinimumMen) {
   EXPECT_EQ(opening_book.count, 923);
   EXPECT_EQ(opening_book.min_men, 25);
-  EXPECT_EQ(opening_book.usable, 1u);
   for (int i = 2; i <= opening_book.count; ++i)
-    ASSERT_LT(record_key(book_data, i - 1), record_key(book_data, i)) << "entries out of order at " << i;
+    ASSERT_LT(book_record_key(book_data, i - 1), book_record_key(book_data, i)) << "entries out of order at " << i;
 }
 
 TEST_F(BookTest, EveryEntryIsFoundAndNoKeyBesideOne) {
   const int n = opening_book.count;
-  for (int i = 1; i <= n; ++i) ASSERT_EQ(opening_book.find_entry(record_key(book_data, i)), i);
-  EXPECT_EQ(opening_book.find_entry(record_key(book_data, 1) - 1), 0);
+  for (int i = 1; i <= n; ++i) ASSERT_EQ(opening_book.find_entry(book_record_key(book_data, i)), i);
+  EXPECT_EQ(opening_book.find_entry(book_record_key(book_data, 1) - 1), 0);
   EXPECT_EQ(opening_book.find_entry(0), 0);
-  EXPECT_EQ(opening_book.find_entry(record_key(book_data, n) + 1), 0);
+  EXPECT_EQ(opening_book.find_entry(book_record_key(book_data, n) + 1), 0);
   EXPECT_EQ(opening_book.find_entry(~u64{0}), 0);
   for (int i = 1; i < n; ++i) {
-    const u64 k = record_key(book_data, i);
-    if (record_key(book_data, i + 1) - k > 1) {
+    const u64 k = book_record_key(book_data, i);
+    if (book_record_key(book_data, i + 1) - k > 1) {
       ASSERT_EQ(opening_book.find_entry(k + 1), 0) << i;
     }
-    if (i > 1 && k - record_key(book_data, i - 1) > 2) {
+    if (i > 1 && k - book_record_key(book_data, i - 1) > 2) {
       ASSERT_EQ(opening_book.find_entry(k - 1), 0) << i;
     }
   }
@@ -102,7 +91,6 @@ TEST_F(BookTest, LookupGallopsBothWaysOnSkewedKeys) {
 TEST_F(BookTest, StartPositionOffersTheSixFirstMoves) {
   const BookPosition p = book_position();
   ASSERT_EQ(opening_book.lookup(p), 6);
-  EXPECT_EQ(opening_book.mirrored, 0u);
   const int moves[] = {book_move(12, 28), book_move(11, 27), book_move(6, 21),
                        book_move(10, 26), book_move(9, 25),  book_move(13, 29)};
   const int weights[] = {35, 30, 15, 10, 6, 4};
@@ -110,7 +98,6 @@ TEST_F(BookTest, StartPositionOffersTheSixFirstMoves) {
     EXPECT_EQ(opening_book.moves[k], moves[k]) << k;
     EXPECT_EQ(opening_book.weights[k], weights[k]) << k;
   }
-  EXPECT_EQ(opening_book.last_key, opening_book.book_key(p));
 }
 
 // The start position with Black to move is not stored; its colour mirror is
@@ -119,7 +106,6 @@ TEST_F(BookTest, MirroredHitMapsTheMovesBack) {
   const BookPosition p = position_of("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1");
   ASSERT_EQ(opening_book.find_entry(opening_book.book_key(p)), 0);
   ASSERT_EQ(opening_book.lookup(p), 6);
-  EXPECT_EQ(opening_book.mirrored, 1u);
   EXPECT_EQ(opening_book.moves[0], book_move(52, 36));  // e2e4 -> e7e5
   EXPECT_EQ(opening_book.moves[2], book_move(62, 45));  // g1f3 -> g8f6
   EXPECT_EQ(opening_book.weights[2], 15);
