@@ -8,6 +8,7 @@
 // serves both sides of a symmetrical position, and draws one weighted move.
 #include "book/book.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
 
@@ -190,12 +191,9 @@ BookPosition book_position() {
 }
 
 void book_move_text(int book_move, char* out) {
-  int from = book_move & 63, to = (book_move >> 6) & 63, promo = (book_move >> 12) & 7;
-  out[0] = static_cast<char>('a' + (from & 7));
-  out[1] = static_cast<char>('1' + (from >> 3));
-  out[2] = static_cast<char>('a' + (to & 7));
-  out[3] = static_cast<char>('1' + (to >> 3));
-  int n = 4;
-  if (promo >= 2 && promo <= 5) out[n++] = "NBRQ"[promo - 2];
-  out[n] = 0;
+  // Book promotion codes 2..5 are knight, bishop, rook and queen; the letter
+  // is written in upper case.
+  static constexpr int promo_type[8] = {0, 0, KNIGHT, BISHOP, ROOK, QUEEN, 0, 0};
+  coordinate_text(book_move & 63, (book_move >> 6) & 63, promo_type[(book_move >> 12) & 7], out);
+  out[4] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[4])));
 }

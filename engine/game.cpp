@@ -18,9 +18,6 @@ namespace {
 constexpr int RECORD_DROP = 20;
 constexpr int RECORD_LIMIT = 200;
 
-// Promotion letters by piece type; no letter for the other types.
-constexpr char promo_letter[8] = {0, 0, 0, 'n', 0, 'b', 'r', 'q'};
-
 int promo_type(char letter) {
   for (int type = KNIGHT; type <= QUEEN; ++type) {
     if (promo_letter[type] == letter) return type;
@@ -71,14 +68,7 @@ int classify_position() {
 
 const char* move_to_text(Move move) {
   static char text[6];
-  int from = move_from(move), to = move_to(move);
-  text[0] = static_cast<char>('a' + (from & 7));
-  text[1] = static_cast<char>('1' + (from >> 3));
-  text[2] = static_cast<char>('a' + (to & 7));
-  text[3] = static_cast<char>('1' + (to >> 3));
-  text[4] = promo_letter[move_promo(move)];
-  text[5] = 0;
-  return text;
+  return coordinate_text(move_from(move), move_to(move), move_promo(move), text);
 }
 
 Move text_to_move(const char* text) {

@@ -42,6 +42,23 @@ constexpr int CASTLE_BQ = 8;
 
 constexpr int MAX_ROWS = 72;
 
+// ---------------------------------------------------------------- move text
+// Letters of the promotion types, lower case as the protocol writes them; 0
+// for a type no pawn promotes to.
+inline constexpr char promo_letter[8] = {0, 0, 0, 'n', 0, 'b', 'r', 'q'};
+// Coordinate text of a move between two squares ("e2e4"), with the letter of
+// a promotion type appended ("e7e8q"). Writes up to six bytes, terminator
+// included, to out and returns it.
+inline char* coordinate_text(int from, int to, int promo, char* out) {
+  out[0] = static_cast<char>('a' + (from & 7));
+  out[1] = static_cast<char>('1' + (from >> 3));
+  out[2] = static_cast<char>('a' + (to & 7));
+  out[3] = static_cast<char>('1' + (to >> 3));
+  out[4] = promo_letter[promo & 7];
+  out[5] = 0;
+  return out;
+}
+
 // ---------------------------------------------------------------- the position
 extern int board[64];
 extern u64 bitboard[16];

@@ -32,10 +32,8 @@ u64 perft(int depth, int ply) {
 }
 
 void print_move(Move m, u64 nodes) {
-  const int from = move_from(m), to = move_to(m);
-  char promo[2] = {};
-  if (move_promo(m)) promo[0] = " ..n.brq"[move_promo(m)];
-  std::printf("%c%c%c%c%s: %llu\n", 'a' + (from & 7), '1' + (from >> 3), 'a' + (to & 7), '1' + (to >> 3), promo,
+  char text[6];
+  std::printf("%s: %llu\n", coordinate_text(move_from(m), move_to(m), move_promo(m), text),
               static_cast<unsigned long long>(nodes));
 }
 

@@ -31,13 +31,8 @@ inline bool load(const char* fen) {
 }
 
 inline std::string move_text(Move m) {
-  std::string s;
-  s += static_cast<char>('a' + (move_from(m) & 7));
-  s += static_cast<char>('1' + (move_from(m) >> 3));
-  s += static_cast<char>('a' + (move_to(m) & 7));
-  s += static_cast<char>('1' + (move_to(m) >> 3));
-  if (move_promo(m)) s += " ..n.brq"[move_promo(m)];
-  return s;
+  char text[6];
+  return coordinate_text(move_from(m), move_to(m), move_promo(m), text);
 }
 
 inline std::string list_text(const MoveEntry* first, const MoveEntry* end) {
