@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "movegen/movegen.h"
+#include "platform/platform.h"
 
 // ---------------------------------------------------------------- protocol state
 extern const char* const engine_name;
@@ -68,8 +70,45 @@ void announce_result();
 bool take_back();
 void refresh_legal_moves();
 
+// ---------------------------------------------------------------- bench
+// Fixed-depth searches of built-in positions on the engine's 16 MB table;
+// the node total at the default depth is the engine's behaviour signature.
+// `each` (optional) runs after every position's search with its 1-based
+// index. The last position searched stays loaded.
+constexpr int BENCH_DEFAULT_DEPTH = 7;
+extern const char* const bench_positions[];
+extern const int bench_position_count;
+struct BenchResult {
+  std::int64_t nodes;
+  double seconds;  // searching only
+  int refused;     // 1-based index of a position the loader refused; 0 when none was
+};
+BenchResult run_bench(int depth, void (*each)(int index));
+
+// ---------------------------------------------------------------- UCI front end
+// Where talvo-uci's lines come from: the platform's standard input, or any
+// other source with the same contract (the fuzz target feeds its bytes
+// through it). `waiting` is asked at every clock poll of a search.
+struct UciInput {
+  bool (*waiting)();
+  ReadResult (*read)(std::string& line, std::size_t limit);
+};
+extern UciInput uci_input;
+// Runs one UCI command line; a "go" also handles what arrives while it
+// searches. False once the program must end ("quit", or the end of input).
+bool uci_execute(const std::string& line);
+// Reads and runs commands until "quit" (exit status 0) or the end of input (1).
+[[noreturn]] void uci_loop();
+// "bench": the bench searches, answered as "N nodes N nps".
+void uci_bench(int depth);
+// Options, the game and the loop's state back to those of a fresh start.
+void uci_reset();
+
 // ---------------------------------------------------------------- engine's turn
 void play_engine_move();
+// The book's move for the game position, checked against the legal moves the
+// same way user text is; 0 when the book is silent or its move is not legal.
+Move book_move();
 // After the engine's own move: resign (BLACK_RESIGNS / WHITE_RESIGNS) only
 // when the last search sees a clearly lost game (root_score below -600) and
 // the material on the board agrees (more than 500 down), so a sacrifice the

@@ -13,16 +13,6 @@ constexpr int RESIGN_MATERIAL = 500;
 // Mate scores are shown so that a mate in p plies reads 32767 - p.
 constexpr int MATE_DISPLAY_SHIFT = 1767;
 
-// The book's move for the game position, checked against the legal moves the
-// same way user text is; 0 when the book is silent or its move is not legal.
-Move book_move() {
-  int move = opening_book.probe(book_position());
-  if (move == 0) return 0;
-  char text[8];
-  book_move_text(move, text);
-  return text_to_move(text);
-}
-
 // The xboard thinking line: depth, score, centiseconds, nodes and the line,
 // the first move marked "!" after a fail high and "?" after a fail low.
 void print_thinking(const SearchLine& line) {
@@ -41,6 +31,14 @@ void print_thinking(const SearchLine& line) {
 }
 
 }  // namespace
+
+Move book_move() {
+  int move = opening_book.probe(book_position());
+  if (move == 0) return 0;
+  char text[8];
+  book_move_text(move, text);
+  return text_to_move(text);
+}
 
 int resign_result() {
   if (root_score >= RESIGN_SCORE) return IN_PROGRESS;

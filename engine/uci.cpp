@@ -1,0 +1,420 @@
+// talvo-uci's command loop: the UCI protocol around the same engine as the
+// xboard loop (position loader, game record, book, search and time budget).
+//
+// The GUI owns the game: every "position" names the whole game, and "go"
+// asks for a move without playing it. A "position" that continues the game
+// already on the board (same start, the moves so far as a prefix) plays only
+// the new moves, so the tables are aged between moves exactly as in xboard
+// play instead of being cleared by a fresh load.
+//
+// Input is also read while the engine searches, without threads: at every
+// clock poll (every 1024 nodes) the search asks poll_input, which reads the
+// lines already waiting. "isready" is answered at once, "stop" and "quit" end
+// the search, and anything else waits until the search has answered.
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "search/search.h"
+
+UciInput uci_input = {input_waiting, read_line};
+
+namespace {
+
+// Long enough for the move list of any real game (some 13,000 plies).
+constexpr std::size_t LINE_LIMIT = 65536;
+constexpr int HASH_DEFAULT_MB = 16;
+constexpr int HASH_MIN_MB = 4;
+constexpr int HASH_MAX_MB = 2048;
+constexpr int OVERHEAD_DEFAULT_MS = 30;
+constexpr int OVERHEAD_MAX_MS = 5000;
+// Protocol numbers are saturated well inside 64 bits.
+constexpr long long NUMBER_LIMIT = 1000000000000LL;
+
+bool own_book = true;
+int move_overhead_ms = OVERHEAD_DEFAULT_MS;
+
+// The game on the board, as the last "position" gave it: its start and the
+// moves played on it (only the legal prefix when a move was refused).
+std::string game_fen = start_fen;
+std::vector<std::string> game_moves;
+
+// Set while a search runs (or waits for "stop" after an infinite one).
+bool stop_requested;
+int exit_code = -1;  // 0 after "quit", 1 at the end of input
+// Lines that came in during a search and are run once it has answered.
+std::vector<std::string> deferred;
+
+// One protocol line, flushed at once. Big enough for the longest line of
+// the principal variation.
+void send(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void send(const char* format, ...) {
+  char buffer[4096];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  std::puts(buffer);
+  std::fflush(stdout);
+}
+
+std::vector<std::string> split_words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A protocol number: an optional "-", then digits up to the first non-digit
+// (none give 0), saturated at NUMBER_LIMIT.
+long long to_number(const std::string& text) {
+  std::size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
+  long long value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = std::min(value * 10 + (text[i] - '0'), NUMBER_LIMIT);
+  return text.size() > 0 && text[0] == '-' ? -value : value;
+}
+
+int to_int(const std::string& text) {
+  return static_cast<int>(std::clamp<long long>(to_number(text), INT_MIN, INT_MAX));
+}
+
+// ---------------------------------------------------------------- search reports
+
+// "info" for a new best line or a failed pass. Mate scores are given in
+// moves, negative when the engine is being mated.
+void send_info(const SearchLine& line) {
+  char score[48];
+  if (line.score > MATE_BOUND)
+    std::snprintf(score, sizeof score, "mate %d", (MATE_SCORE - line.score + 1) / 2);
+  else if (line.score < -MATE_BOUND)
+    std::snprintf(score, sizeof score, "mate %d", -((MATE_SCORE + line.score + 1) / 2));
+  else
+    std::snprintf(score, sizeof score, "cp %d", line.score);
+  const char* bound = line.kind == LINE_FAIL_HIGH ? " lowerbound" : line.kind == LINE_FAIL_LOW ? " upperbound" : "";
+  const long long ms = std::max(line.elapsed_ms, 0);
+  const long long nps = line.nodes * 1000 / std::max(ms, 1LL);
+  std::string pv;
+  for (int j = 0; j < line.pv_length; ++j) pv += std::string(" ") + move_to_text(line.pv[j]);
+  send("info depth %d score %s%s nodes %lld nps %lld time %lld pv%s", line.depth, score, bound,
+       static_cast<long long>(line.nodes), nps, ms, pv.c_str());
+}
+
+// A line read while searching: only "isready", "stop" and "quit" act now.
+void handle_during_search(ReadResult result, const std::string& line) {
+  if (result == READ_END) {
+    exit_code = 1;
+    return;
+  }
+  if (result == READ_LONG_LINE) {
+    send("info string line too long, ignored");
+    return;
+  }
+  const std::vector<std::string> words = split_words(line);
+  if (words.empty()) return;
+  const std::string command = lower(words[0]);
+  if (command == "isready")
+    send("readyok");
+  else if (command == "stop")
+    stop_requested = true;
+  else if (command == "quit")
+    exit_code = 0;
+  else if (command != "ponderhit")
+    deferred.push_back(line);
+}
+
+bool search_must_end() { return stop_requested || exit_code >= 0; }
+
+// The search's interrupt: reads every line already waiting, never blocks.
+bool poll_input() {
+  static std::string line;
+  while (!search_must_end() && uci_input.waiting()) {
+    const ReadResult result = uci_input.read(line, LINE_LIMIT);
+    handle_during_search(result, line);
+  }
+  return search_must_end();
+}
+
+// ---------------------------------------------------------------- commands
+
+void send_id() {
+  send("id name %s", engine_name);
+  send("id author the talvo developers");
+  send("option name Hash type spin default %d min %d max %d", HASH_DEFAULT_MB, HASH_MIN_MB, HASH_MAX_MB);
+  send("option name Clear Hash type button");
+  send("option name OwnBook type check default true");
+  send("option name Move Overhead type spin default %d min 0 max %d", OVERHEAD_DEFAULT_MS, OVERHEAD_MAX_MS);
+  send("uciok");
+}
+
+// "setoption name NAME [value VALUE]"; names are matched without regard to
+// case, as GUIs differ in how they write them.
+void set_option(const std::vector<std::string>& words) {
+  std::string name, value;
+  std::string* part = nullptr;
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    const std::string word = lower(words[i]);
+    if (word == "name" && part != &value) {
+      part = &name;
+    } else if (word == "value" && part == &name) {
+      part = &value;
+    } else if (part) {
+      if (!part->empty()) *part += ' ';
+      *part += part == &name ? word : words[i];
+    }
+  }
+  if (name == "hash") {
+    const int megabytes = std::clamp(to_int(value), HASH_MIN_MB, HASH_MAX_MB);
+    send("info string hash %d mb", tt_init(megabytes));
+  } else if (name == "clear hash") {
+    clear_tables();
+  } else if (name == "ownbook") {
+    const std::string v = lower(value);
+    if (v == "true" || v == "false")
+      own_book = v == "true";
+    else
+      send("info string OwnBook takes true or false");
+  } else if (name == "move overhead") {
+    move_overhead_ms = std::clamp(to_int(value), 0, OVERHEAD_MAX_MS);
+  } else {
+    send("info string unknown option %s", name.c_str());
+  }
+}
+
+// Puts the game `fen` + `moves` on the board, playing only the new moves when
+// it continues the game already there. A refused position leaves the
+// starting position; a move that is not legal ends the list there.
+void set_game(const std::string& fen, const std::vector<std::string>& moves) {
+  std::size_t played = 0;
+  const bool continues = fen == game_fen && moves.size() >= game_moves.size() &&
+                         std::equal(game_moves.begin(), game_moves.end(), moves.begin());
+  if (continues) {
+    played = game_moves.size();
+  } else {
+    game_moves.clear();
+    game_fen = fen;
+    if (!load_fen(fen.c_str())) {
+      send("info string %s", fen_error);
+      game_fen = start_fen;
+      return;
+    }
+  }
+  for (std::size_t i = played; i < moves.size(); ++i) {
+    const Move move = text_to_move(moves[i].c_str());
+    if (move == 0) {
+      send("info string illegal move %s", moves[i].c_str());
+      return;
+    }
+    play_game_move(move);
+    game_moves.push_back(moves[i]);
+  }
+}
+
+// The game on the board again after something else used the position.
+void reload_game() {
+  const std::vector<std::string> moves = game_moves;
+  const std::string fen = game_fen;
+  game_moves.clear();
+  game_fen.clear();
+  set_game(fen, moves);
+}
+
+// "position startpos | fen FEN, [moves M1 M2 ...]"
+void set_position(const std::vector<std::string>& words) {
+  std::size_t i = 1;
+  std::string fen;
+  if (i < words.size() && lower(words[i]) == "startpos") {
+    fen = start_fen;
+    ++i;
+  } else if (i < words.size() && lower(words[i]) == "fen") {
+    for (++i; i < words.size() && lower(words[i]) != "moves"; ++i) fen += (fen.empty() ? "" : " ") + words[i];
+  } else {
+    send("info string position needs startpos or fen");
+    return;
+  }
+  while (i < words.size() && lower(words[i]) != "moves") ++i;
+  const std::vector<std::string> moves(words.begin() + static_cast<std::ptrdiff_t>(std::min(i + 1, words.size())),
+                                       words.end());
+  set_game(fen, moves);
+}
+
+// The search limits of a "go". The clock rules are the xboard engine's:
+// with "movestogo" the budget of a moves-per-control time control, without
+// it increment mode capped by the clock; the remaining clock stands in for
+// the control's base, which UCI does not send. Move Overhead is kept back
+// from the clock and from a fixed time per move.
+struct GoRequest {
+  SearchLimits limits;
+  bool infinite = false;
+};
+
+GoRequest read_go(const std::vector<std::string>& words) {
+  GoRequest go;
+  SearchLimits& l = go.limits;
+  l.move_time_ms = 0;
+  l.move_time_reserve_ms = move_overhead_ms;
+  l.unlimited = true;
+  long long clocks[2] = {0, 0}, increments[2] = {0, 0}, move_time = 0;
+  int moves_to_go = 0, mate = 0;
+  bool clock_given = false, move_time_given = false;
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    const std::string key = lower(words[i]);
+    const std::string value = i + 1 < words.size() ? words[i + 1] : "";
+    bool takes_value = true;
+    if (key == "wtime" || key == "btime") {
+      clocks[key[0] == 'b'] = to_number(value);
+      clock_given = true;
+    } else if (key == "winc" || key == "binc") {
+      increments[key[0] == 'b'] = std::max(0LL, to_number(value));
+    } else if (key == "movestogo") {
+      moves_to_go = to_int(value);
+    } else if (key == "movetime") {
+      move_time = to_number(value);
+      move_time_given = true;
+    } else if (key == "depth") {
+      l.depth = to_int(value);
+    } else if (key == "nodes") {
+      l.nodes = std::max(1LL, to_number(value));
+    } else if (key == "mate") {
+      mate = to_int(value);
+    } else {
+      takes_value = false;
+      if (key == "infinite") go.infinite = true;
+      // "searchmoves" and "ponder" are not supported; their words are skipped.
+    }
+    if (takes_value) ++i;
+  }
+  // A mate in M moves is seen by an iteration of 2M - 1 plies; the driver
+  // stops as soon as it finds a mate.
+  if (mate > 0) l.depth = std::min(l.depth, mate > 50 ? 99 : 2 * mate - 1);
+  const int us = side == WHITE ? 0 : 1;
+  if (move_time_given) {
+    l.unlimited = false;
+    l.move_time_ms = std::max(1LL, move_time);
+  } else if (clock_given) {
+    l.unlimited = false;
+    // At least 1 ms, so that a spent clock is a known clock: move at once.
+    l.clock_ms = std::max(1LL, clocks[us] - move_overhead_ms);
+    l.increment_ms = increments[us];
+    l.control_base_ms = l.clock_ms;
+    l.control_moves = l.moves_to_go = moves_to_go > 0 ? moves_to_go : 0;
+  }
+  if (go.infinite) l.unlimited = true;
+  return go;
+}
+
+// The answer to "go": a book move, or the search's move; "bestmove 0000"
+// when there is no legal move. After an infinite search the answer waits
+// for "stop" (or "quit"), as the protocol asks. False when the program
+// must end.
+bool go(const std::vector<std::string>& words) {
+  const GoRequest request = read_go(words);
+  stop_requested = false;
+  Move best = 0;
+  if (legal_count == 0) {
+    send("bestmove 0000");
+  } else {
+    // Analysis wants a search, not the book.
+    if (own_book && !request.infinite) best = book_move();
+    if (best) {
+      send("info string book move");
+    } else {
+      limits = request.limits;
+      search_hooks = {send_info, poll_input};
+      best = think();
+      search_hooks = {};
+      static std::string line;
+      while (request.infinite && !search_must_end()) handle_during_search(uci_input.read(line, LINE_LIMIT), line);
+    }
+    send("bestmove %s", move_to_text(best));
+  }
+  std::vector<std::string> waiting;
+  waiting.swap(deferred);
+  for (const std::string& line : waiting) {
+    if (exit_code >= 0 || !uci_execute(line)) return false;
+  }
+  return exit_code < 0;
+}
+
+}  // namespace
+
+// The bench in the form OpenBench reads: "N nodes N nps".
+void uci_bench(int depth) {
+  const BenchResult r = run_bench(depth, nullptr);
+  if (r.refused) {
+    send("info string bench position %d refused: %s", r.refused, fen_error);
+    return;
+  }
+  send("%lld nodes %lld nps", static_cast<long long>(r.nodes),
+       static_cast<long long>(r.seconds > 0 ? r.nodes / r.seconds : 0));
+}
+
+bool uci_execute(const std::string& line) {
+  const std::vector<std::string> words = split_words(line);
+  if (words.empty()) return true;
+  const std::string command = lower(words[0]);
+  if (command == "uci") {
+    send_id();
+  } else if (command == "isready") {
+    send("readyok");
+  } else if (command == "ucinewgame") {
+    load_fen(start_fen);
+    game_fen = start_fen;
+    game_moves.clear();
+  } else if (command == "setoption") {
+    set_option(words);
+  } else if (command == "position") {
+    set_position(words);
+  } else if (command == "go") {
+    return go(words);
+  } else if (command == "quit") {
+    exit_code = 0;
+    return false;
+  } else if (command == "bench") {
+    const int depth = words.size() > 1 ? to_int(words[1]) : BENCH_DEFAULT_DEPTH;
+    if (depth < 1) {
+      send("info string bench takes a depth of 1 or more");
+    } else {
+      uci_bench(depth);
+      reload_game();
+    }
+  } else if (command != "stop" && command != "ponderhit" && command != "debug" && command != "register") {
+    send("info string unknown command %s", words[0].c_str());
+  }
+  return true;
+}
+
+void uci_reset() {
+  own_book = true;
+  move_overhead_ms = OVERHEAD_DEFAULT_MS;
+  game_fen = start_fen;
+  game_moves.clear();
+  deferred.clear();
+  stop_requested = false;
+  exit_code = -1;
+  load_fen(start_fen);
+}
+
+void uci_loop() {
+  std::string line;
+  for (;;) {
+    const ReadResult result = uci_input.read(line, LINE_LIMIT);
+    if (result == READ_END) exit_engine(1);
+    if (result == READ_LONG_LINE) {
+      send("info string line too long, ignored");
+      continue;
+    }
+    if (!uci_execute(line)) exit_engine(exit_code < 0 ? 0 : exit_code);
+  }
+}
