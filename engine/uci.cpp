@@ -295,9 +295,10 @@ GoRequest read_go(const std::vector<std::string>& words) {
     }
     if (takes_value) ++i;
   }
-  // A mate in M moves is seen by an iteration of 2M - 1 plies; the driver
-  // stops as soon as it finds a mate.
-  if (mate > 0) l.depth = std::min(l.depth, mate > 50 ? 99 : 2 * mate - 1);
+  // A mate in M moves is seen by an iteration of 2M plies (its last move is
+  // quiet, so the quiescence search below the mating ply cannot play it);
+  // the driver stops as soon as it finds a mate.
+  if (mate > 0) l.depth = std::min(l.depth, mate > 49 ? 99 : 2 * mate);
   const int us = side == WHITE ? 0 : 1;
   if (move_time_given) {
     l.unlimited = false;

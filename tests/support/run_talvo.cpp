@@ -47,12 +47,7 @@ RunResult run_program(const std::string& path, const std::vector<std::string>& a
     close(out_pipe[1]);
     close(err_pipe[0]);
     close(err_pipe[1]);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(path.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(path.c_str(), argv.data());
-    _exit(127);
+    exec_program(path, args);
   }
   close(in);
   close(out_pipe[1]);
@@ -92,6 +87,15 @@ RunResult run_program(const std::string& path, const std::vector<std::string>& a
   else
     result.status = WEXITSTATUS(status);
   return result;
+}
+
+void exec_program(const std::string& path, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(path.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(path.c_str(), argv.data());
+  _exit(127);
 }
 
 std::vector<std::string> split_lines(const std::string& text) {

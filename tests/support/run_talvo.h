@@ -7,9 +7,9 @@
 #include <vector>
 
 struct RunResult {
-  std::string out;   // standard output
-  std::string err;   // standard error
-  int status = -1;   // exit status, or 128 + signal number
+  std::string out;  // standard output
+  std::string err;  // standard error
+  int status = -1;  // exit status, or 128 + signal number
 };
 
 // `args` excludes the program name. `timeout_s` kills a hung child (the
@@ -20,6 +20,9 @@ RunResult run_program(const std::string& path, const std::vector<std::string>& a
 inline RunResult run_talvo(const std::string& input, const std::vector<std::string>& args = {}, int timeout_s = 120) {
   return run_program(TALVO_BIN, args, input, timeout_s);
 }
+
+// In a forked child: becomes the program (exit status 127 if it cannot).
+[[noreturn]] void exec_program(const std::string& path, const std::vector<std::string>& args);
 
 // Lines of a text, without their line ends.
 std::vector<std::string> split_lines(const std::string& text);

@@ -1,0 +1,376 @@
+// talvo-uci as a UCI GUI or tester drives it: commands written while the
+// program runs, answers read as they come.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e.h"
+#include "support/session.h"
+
+namespace {
+
+// 21 men: the book is never asked.
+const std::string MIDDLEGAME = "r4rk1/pp3ppp/2n5/3q4/3P4/5N2/PP3PPP/R2Q1RK1 w - - 0 15";
+const std::regex MOVE("[a-h][1-8][a-h][1-8][nbrq]?");
+
+class Uci : public Session {
+ public:
+  Uci() : Session(TALVO_UCI_BIN) {}
+  // The output of a "go" up to its answer.
+  std::vector<std::string> go(const std::string& request) {
+    send(request);
+    std::vector<std::string> lines = read_until("bestmove ");
+    EXPECT_TRUE(found()) << request;
+    return lines;
+  }
+  // The answer alone ("bestmove" dropped).
+  std::string best(const std::string& request) {
+    const std::vector<std::string> lines = go(request);
+    return lines.empty() ? "" : lines.back().substr(std::min<std::size_t>(9, lines.back().size()));
+  }
+  // What a command answers before "readyok".
+  std::vector<std::string> answer(const std::string& command) {
+    send(command);
+    send("isready");
+    std::vector<std::string> lines = read_until("readyok");
+    EXPECT_TRUE(found()) << command;
+    if (!lines.empty()) lines.pop_back();
+    return lines;
+  }
+};
+
+std::vector<std::string> words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+// An info line as "depth score nodes pv...", the first move marked "!" for a
+// lower bound and "?" for an upper bound, as the xboard lines mark them.
+std::vector<std::string> uci_lines(const std::vector<std::string>& output) {
+  std::vector<std::string> lines;
+  for (const std::string& line : output) {
+    const std::vector<std::string> w = words(line);
+    if (w.size() < 2 || w[0] != "info" || w[1] != "depth") continue;
+    std::string depth, score, nodes, mark, pv;
+    for (std::size_t i = 2; i < w.size(); ++i) {
+      if (w[i] == "depth") depth = w[++i];
+      if (w[i] == "score") score = w[i + 1] + " " + w[i + 2], i += 2;
+      if (w[i] == "lowerbound") mark = "!";
+      if (w[i] == "upperbound") mark = "?";
+      if (w[i] == "nodes") nodes = w[++i];
+      if (w[i] == "pv")
+        for (std::size_t j = i + 1; j < w.size(); ++j) pv += " " + w[j] + (j == i + 1 ? mark : "");
+      if (w[i] == "pv") break;
+    }
+    if (depth.empty()) depth = w[2];
+    lines.push_back(depth + " " + score + " " + nodes + pv);
+  }
+  return lines;
+}
+
+// talvo's thinking lines of `commands` in the same form (scores as "cp N").
+std::vector<std::string> xboard_lines(const std::string& commands) {
+  std::vector<std::string> lines;
+  for (const std::string& line : split_lines(xboard_session("post\nst 100000\n" + commands))) {
+    const std::vector<std::string> w = words(line);
+    if (w.size() < 5 || w[0] == "move") continue;
+    std::string text = w[0] + " cp " + w[1] + " " + w[3];
+    for (std::size_t i = 4; i < w.size(); ++i) text += " " + w[i];
+    lines.push_back(text);
+  }
+  return lines;
+}
+
+long long ms_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST(Uci, HandshakeNamesTheEngineAndItsOptions) {
+  Uci uci;
+  uci.send("uci");
+  const std::vector<std::string> lines = uci.read_until("uciok");
+  ASSERT_TRUE(uci.found());
+  const std::vector<std::string> expected = {
+      "id name talvo v1.2 QX",
+      "id author the talvo developers",
+      "option name Hash type spin default 16 min 4 max 2048",
+      "option name Clear Hash type button",
+      "option name OwnBook type check default true",
+      "option name Move Overhead type spin default 30 min 0 max 5000",
+      "uciok",
+  };
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(uci.answer(""), std::vector<std::string>{});
+  EXPECT_EQ(uci.finish(), 1);  // end of input
+}
+
+TEST(Uci, OptionsAreSetAndReported) {
+  Uci uci;
+  struct Case {
+    const char* command;
+    std::vector<std::string> answer;
+  };
+  const Case cases[] = {
+      {"setoption name Hash value 64", {"info string hash 64 mb"}},
+      {"setoption name hash value 1", {"info string hash 4 mb"}},
+      {"setoption name Hash value 100", {"info string hash 64 mb"}},  // a power of two, as at start-up
+      {"setoption name Hash value lots", {"info string hash 4 mb"}},
+      {"setoption name Clear Hash", {}},
+      {"setoption name Move Overhead value 100", {}},
+      {"setoption name OwnBook value maybe", {"info string OwnBook takes true or false"}},
+      {"setoption name Ponder value true", {"info string unknown option ponder"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(uci.answer(c.command), c.answer) << c.command;
+  // OwnBook decides whether the start position is answered from the book.
+  uci.send("position startpos");
+  EXPECT_EQ(uci.go("go depth 2").front(), "info string book move");
+  uci.send("setoption name OwnBook value false");
+  const std::vector<std::string> searched = uci.go("go depth 2");
+  EXPECT_EQ(searched.front().rfind("info depth 1 score cp ", 0), 0u) << searched.front();
+  EXPECT_EQ(uci.finish(), 1);
+}
+
+// The same tree as "sd N" in talvo: every line, node count and principal
+// variation alike, also when the game's moves lead to the position.
+TEST(Uci, FixedDepthSearchesTheSameTreeAsTalvo) {
+  struct Case {
+    std::string fen, moves;
+    int depth;
+  };
+  const Case cases[] = {
+      {MIDDLEGAME, "", 6},
+      {"r4rk1/pp2qpp1/2n1b3/3p4/3P4/2N1B3/PP3PP1/R2Q1RK1 w - - 0 1", "", 7},
+      {"r1q1kbr1/pb2n3/1p2p1p1/2ppP3/3n1p2/PNP3PP/1P1P1K2/RNB2B1R w q - 0 18", "", 6},  // fails low
+      {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "", 9},
+      // The game record lets the search see the repetition: a5b5 h5h8 b5a5 h8h5 repeats.
+      {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "a5a6 h5h6 a6a5 h6h5 a5a6 h5h6 a6a5", 8},
+  };
+  for (const Case& c : cases) {
+    std::string xboard = "setboard " + c.fen + "\nforce\n";
+    std::istringstream moves(c.moves);
+    for (std::string m; moves >> m;) xboard += m + "\n";
+    xboard += "sd " + std::to_string(c.depth) + "\ngo\n";
+    const std::vector<std::string> expected = xboard_lines(xboard);
+    ASSERT_FALSE(expected.empty()) << c.fen;
+
+    Uci uci;
+    uci.send("position fen " + c.fen + (c.moves.empty() ? "" : " moves " + c.moves));
+    const std::vector<std::string> output = uci.go("go depth " + std::to_string(c.depth));
+    EXPECT_EQ(uci_lines(output), expected) << c.fen << " " << c.moves;
+    std::printf("[ identity ] depth %d %s%s: %s nodes\n", c.depth, c.fen.c_str(),
+                c.moves.empty() ? "" : (" moves " + c.moves).c_str(), words(expected.back())[3].c_str());
+  }
+}
+
+TEST(Uci, MateIsScoredInMovesAndEndsTheSearch) {
+  Uci uci;
+  uci.send("position fen 7k/8/8/8/8/8/R7/1R4K1 w - - 0 1");
+  const std::vector<std::string> lines = uci.go("go depth 20");
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_NE(lines[lines.size() - 2].find(" score mate 2 nodes "), std::string::npos) << lines[lines.size() - 2];
+  EXPECT_EQ(lines.back(), "bestmove b1b7");
+  // The side being mated sees a negative count.
+  uci.send("position fen 7k/8/8/8/8/8/R7/1R4K1 w - - 0 1 moves b1b7");
+  const std::vector<std::string> mated = uci.go("go depth 20");
+  ASSERT_GE(mated.size(), 2u);
+  EXPECT_NE(mated[mated.size() - 2].find(" score mate -1 nodes "), std::string::npos) << mated[mated.size() - 2];
+  // "go mate 2" stops at the first mate it finds.
+  uci.send("position fen 7k/8/8/8/8/8/R7/1R4K1 w - - 0 1");
+  EXPECT_EQ(uci.best("go mate 2"), "b1b7");
+}
+
+TEST(Uci, PositionsLoadThroughTheGameRecordAndBadOnesAreReported) {
+  Uci uci;
+  uci.send("setoption name OwnBook value false");
+  // Reference searches of the start position and of 1. e4.
+  const std::vector<std::string> start = uci_lines(uci.go("go depth 3"));  // "go" before any "position"
+  uci.send("ucinewgame");
+  uci.send("position startpos moves e2e4");
+  const std::vector<std::string> after_e4 = uci_lines(uci.go("go depth 3"));
+  struct Case {
+    const char* position;
+    std::string report;
+    const std::vector<std::string>& searched;
+  };
+  const Case cases[] = {
+      {"position fen 8/8/8/8/8/8/8/8 w - - 0 1 moves e2e4", "info string ", start},
+      {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1", "info string ", start},
+      {"position startpos moves e2e4 e2e5 d7d5", "info string illegal move e2e5", after_e4},
+      {"position startpos moves e2e4 E7E5x", "info string illegal move E7E5x", after_e4},
+      {"position", "info string position needs startpos or fen", after_e4},
+      {"position somewhere", "info string position needs startpos or fen", after_e4},
+  };
+  for (const Case& c : cases) {
+    uci.send("ucinewgame");
+    uci.send("position startpos moves e2e4");
+    const std::vector<std::string> answer = uci.answer(c.position);
+    ASSERT_EQ(answer.size(), 1u) << c.position;
+    EXPECT_EQ(answer[0].rfind(c.report, 0), 0u) << c.position << ": " << answer[0];
+    // ucinewgame's empty tables, so that the trees can be compared.
+    uci.send("setoption name Clear Hash");
+    EXPECT_EQ(uci_lines(uci.go("go depth 3")), c.searched) << c.position;
+  }
+}
+
+TEST(Uci, HostileInputIsReportedOrIgnoredAndThePositionKept) {
+  Uci uci;
+  uci.send("setoption name OwnBook value false");
+  uci.send("position fen " + MIDDLEGAME);
+  struct Case {
+    std::string line;
+    std::string report;  // "" when the line is ignored
+  };
+  const Case cases[] = {
+      {"xyzzy", "info string unknown command xyzzy"},
+      {"   ", ""},
+      {"stop", ""},
+      {"bench 0", "info string bench takes a depth of 1 or more"},
+      {"setoption", "info string unknown option "},
+      {std::string(70000, 'a'), "info string line too long, ignored"},
+      {"position fen " + std::string(60000, '/'), "info string "},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> answer = uci.answer(c.line);
+    if (c.report.empty()) {
+      EXPECT_TRUE(answer.empty()) << c.line.substr(0, 40);
+    } else {
+      ASSERT_EQ(answer.size(), 1u) << c.line.substr(0, 40);
+      EXPECT_EQ(answer[0].rfind(c.report, 0), 0u) << answer[0];
+    }
+  }
+  // The refused FEN left the start position; the line too long left it alone.
+  EXPECT_TRUE(std::regex_match(uci.best("go depth 1"), std::regex("[a-h][23][a-h][34]|[bg]1[acfh]3")));
+  // Garbage numbers read as 0 (a spent clock: move at once) or are skipped.
+  for (const char* go : {"go wtime x btime y", "go depth", "go movetime -5", "go nodes 0 depth 99",
+                         "go searchmoves e2e4 depth 2", "go wtime 0 btime 0 movestogo 0", "go ponder depth 1"}) {
+    EXPECT_TRUE(std::regex_match(uci.best(go), MOVE)) << go;
+  }
+  // A game of 1,000 moves (the knights' shuffle) is played through the record.
+  std::string moves;
+  for (int i = 0; i < 250; ++i) moves += " g1f3 g8f6 f3g1 f6g8";
+  EXPECT_TRUE(uci.answer("position startpos moves" + moves).empty());
+  EXPECT_TRUE(std::regex_match(uci.best("go depth 2"), MOVE));
+  EXPECT_EQ(uci.answer("position startpos moves" + moves + " e2e5").at(0), "info string illegal move e2e5");
+  uci.send("quit");
+  EXPECT_EQ(uci.finish(), 0);
+}
+
+TEST(Uci, NoLegalMoveAnswersTheNullMove) {
+  Uci uci;
+  for (const char* position :
+       {"position startpos moves f2f3 e7e5 g2g4 d8h4", "position fen k7/8/8/2Q5/8/8/8/7K w - - 0 1 moves c5b6"}) {
+    uci.send(position);
+    EXPECT_EQ(uci.go("go depth 3"), std::vector<std::string>{"bestmove 0000"}) << position;
+  }
+}
+
+// Commands read while searching: isready answered at once, stop and quit
+// obeyed within a clock poll. The times are printed, not asserted: the
+// machine may be busy.
+TEST(Uci, StopIsreadyAndQuitAreAnsweredDuringAnInfiniteSearch) {
+  Uci uci;
+  uci.send("position fen " + MIDDLEGAME);
+  uci.send("go infinite");
+  uci.read_until("info depth 5");
+  auto start = std::chrono::steady_clock::now();
+  uci.send("isready");
+  std::vector<std::string> lines = uci.read_until("readyok");
+  ASSERT_TRUE(uci.found());
+  const long long ready_ms = ms_since(start);
+  for (const std::string& line : lines) EXPECT_NE(line.rfind("bestmove", 0), 0u) << "answered before stop";
+  start = std::chrono::steady_clock::now();
+  uci.send("stop");
+  lines = uci.read_until("bestmove ");
+  ASSERT_TRUE(uci.found());
+  const long long stop_ms = ms_since(start);
+  EXPECT_TRUE(std::regex_match(lines.back().substr(9), MOVE)) << lines.back();
+
+  uci.send("go infinite");
+  uci.read_until("info depth 5");
+  start = std::chrono::steady_clock::now();
+  uci.send("quit");
+  EXPECT_EQ(uci.finish(30000), 0);
+  const long long quit_ms = ms_since(start);
+  std::printf("[ latency  ] isready %lld ms, stop %lld ms, quit %lld ms\n", ready_ms, stop_ms, quit_ms);
+}
+
+TEST(Uci, LinesSentWithStopRunOnceTheSearchHasAnswered) {
+  Uci uci;
+  uci.send("setoption name OwnBook value false");
+  uci.send("position startpos");
+  uci.send("go infinite");
+  uci.read_until("info depth 4");
+  // A new position during the search waits for its answer; the lines sent
+  // in one write with "stop" are already read when it is seen.
+  uci.send("position startpos moves e2e4");
+  uci.read_until("info depth 5");
+  uci.send("stop\nisready\ngo depth 3");
+  const std::vector<std::string> lines = uci.read_until("readyok");
+  ASSERT_TRUE(uci.found());
+  EXPECT_EQ(lines[lines.size() - 2].rfind("bestmove ", 0), 0u);
+  const std::string black = uci.best("go depth 1");  // "go depth 3" answers first
+  EXPECT_TRUE(std::regex_match(black, std::regex("[a-h][76][a-h][65]|[bg]8[acfh]6"))) << black;
+  uci.send("quit");
+  EXPECT_EQ(uci.finish(), 0);
+}
+
+TEST(Uci, TimedSearchesReturnWithinTheirTime) {
+  Uci uci;
+  uci.send("position fen " + MIDDLEGAME);
+  struct Case {
+    const char* go;
+    long long limit_ms;  // generous: the machine may be busy
+  };
+  const Case cases[] = {
+      {"go movetime 500", 5000},
+      {"go wtime 2000 btime 2000", 5000},
+      {"go wtime 60000 btime 60000 winc 1000 binc 1000", 10000},
+      {"go wtime 20000 btime 20000 movestogo 1", 10000},
+      {"go wtime 10 btime 10", 5000},
+  };
+  for (const Case& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(std::regex_match(uci.best(c.go), MOVE)) << c.go;
+    const long long ms = ms_since(start);
+    EXPECT_LT(ms, c.limit_ms) << c.go;
+    std::printf("[ time     ] %s: %lld ms\n", c.go, ms);
+  }
+  // A node limit stops within a clock poll of it.
+  const std::vector<std::string> lines = uci.go("go nodes 5000");
+  ASSERT_GE(lines.size(), 2u);
+  const std::vector<std::string> last = words(lines[lines.size() - 2]);
+  for (std::size_t i = 0; i + 1 < last.size(); ++i)
+    if (last[i] == "nodes") {
+      EXPECT_LE(std::stoll(last[i + 1]), 5000 + 1024);
+    }
+}
+
+// OpenBench reads the bench total as "N nodes N nps"; it is talvo-bench's.
+TEST(Uci, BenchGivesTalvoBenchsTotal) {
+  const RunResult tool = run_program(TALVO_BENCH_BIN, {"4"}, "");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(tool.out, m, std::regex("Nodes searched: ([0-9]+)")));
+  const std::string total = m[1];
+  const RunResult line = run_program(TALVO_UCI_BIN, {"bench", "4"}, "");
+  EXPECT_EQ(line.status, 0);
+  EXPECT_TRUE(std::regex_match(line.out, std::regex(total + " nodes [0-9]+ nps\n"))) << line.out;
+  Uci uci;
+  uci.send("setoption name OwnBook value false");
+  uci.send("position startpos moves e2e4");
+  const std::vector<std::string> before = uci_lines(uci.go("go depth 3"));
+  const std::vector<std::string> answer = uci.answer("bench 4");
+  ASSERT_EQ(answer.size(), 1u);
+  EXPECT_TRUE(std::regex_match(answer[0], std::regex(total + " nodes [0-9]+ nps"))) << answer[0];
+  // The game is back on the board after the bench's positions.
+  uci.send("setoption name Clear Hash");
+  EXPECT_EQ(uci_lines(uci.go("go depth 3")), before);
+}
+
+}  // namespace
