@@ -83,12 +83,6 @@ void update_history(Move move, int ply, int depth);
 void update_pv(int ply, Move move);
 
 // ---------------------------------------------------------------- transposition table
-struct TTEntry {
-  u64 key;
-  u64 data;
-};
-static_assert(sizeof(TTEntry) == 16);
-
 constexpr int TT_LOWER = 1;
 constexpr int TT_UPPER = 2;
 constexpr int TT_EXACT = 3;
@@ -100,10 +94,6 @@ struct TTHit {
   int score;
 };
 
-extern TTEntry* tt_entries;
-extern u32 entry_count;
-extern u32 index_mask;
-
 int tt_init(int megabytes);
 void tt_free();
 void clear_tables();
@@ -112,6 +102,16 @@ void tt_age();
 void clear_killers();
 bool tt_probe(int ply, TTHit& hit);
 void tt_store(int ply, int depth, int bound, int score, Move move);
+// For tests: the number of entries (0 for the built-in bucket), and one
+// slot of a key's bucket decoded as a probe at ply 0 reads it (a mate score
+// shows its stored distance), with its age bit.
+struct TTSlot {
+  u64 key;
+  TTHit hit;
+  bool old;
+};
+u32 tt_entry_count();
+TTSlot tt_slot(u64 key, int slot);
 
 // ---------------------------------------------------------------- evaluation and search
 // Set once at static initialisation; read only by evaluate.

@@ -12,30 +12,62 @@
 
 #include "search/search.h"
 
+namespace {
+struct TTEntry {
+  u64 key;  // the full position key; 0 in an empty entry
+  u64 data;
+};
+static_assert(sizeof(TTEntry) == 16);
+
 TTEntry* tt_entries;
 u32 entry_count;
 u32 index_mask;
 
-namespace {
 // Used when no table could be allocated: every position shares it.
 TTEntry builtin_bucket[2];
 
+// The data word, field by field.
+constexpr u64 BOUND_MASK = 3;
+constexpr int SCORE_SHIFT = 3;
+constexpr u64 SCORE_MASK = 0x1FFFF;
+constexpr int SCORE_BIAS = 65536;  // keeps the stored score non-negative
+constexpr int DEPTH_SHIFT = 20;
+constexpr u64 DEPTH_MASK = 0xFFF;
+constexpr int MOVE_SHIFT = 32;
+constexpr u64 MOVE_MASK = 0x0FFFFFFF;  // the Move's low 28 bits: all it uses
+constexpr u64 MOVE_BITS = MOVE_MASK << MOVE_SHIFT;
 constexpr u64 OLD_BIT = u64{1} << 60;
-constexpr u64 MOVE_BITS = u64{0x0FFFFFFF} << 32;
+static_assert(((SCORE_MASK << SCORE_SHIFT) & (DEPTH_MASK << DEPTH_SHIFT)) == 0);
+static_assert(((DEPTH_MASK << DEPTH_SHIFT) & MOVE_BITS) == 0);
+static_assert((MOVE_BITS & OLD_BIT) == 0 && (BOUND_MASK & (SCORE_MASK << SCORE_SHIFT)) == 0);
+
 // 4096 MB would be 2^32 bytes; larger requests are taken as the largest
 // size the sizing handles (a 2048 MB table).
 constexpr int MAX_MEGABYTES = 4095;
-// The depth field has 12 bits; an absurd "sd" must not spill into the move.
-constexpr int MAX_DEPTH_FIELD = 4095;
+// An absurd "sd" must not spill out of the depth field into the move.
+constexpr int MAX_DEPTH_FIELD = static_cast<int>(DEPTH_MASK);
 
 // False while every entry is still zero (fresh from calloc, or cleared and
 // not written since), so that clearing an untouched table, as every position
 // load does, costs nothing even for a table of gigabytes.
 bool table_touched = false;
 
-int stored_depth(u64 data) { return static_cast<int>((data >> 20) & 0xFFF); }
+int stored_depth(u64 data) { return static_cast<int>((data >> DEPTH_SHIFT) & DEPTH_MASK); }
 
-TTEntry* bucket() { return tt_entries + (static_cast<u32>(hash_key) & index_mask); }
+TTEntry* bucket_of(u64 key) { return tt_entries + (static_cast<u32>(key) & index_mask); }
+TTEntry* bucket() { return bucket_of(hash_key); }
+
+void decode(u64 data, int ply, TTHit& hit) {
+  hit.move = static_cast<Move>((data >> MOVE_SHIFT) & MOVE_MASK);
+  hit.bound = static_cast<int>(data & BOUND_MASK);
+  hit.depth = stored_depth(data);
+  int score = static_cast<int>((data >> SCORE_SHIFT) & SCORE_MASK) - SCORE_BIAS;
+  if (score > MATE_BOUND)
+    score -= ply;
+  else if (score < -MATE_BOUND)
+    score += ply;
+  hit.score = score;
+}
 }  // namespace
 
 void clear_killers() {
@@ -98,15 +130,7 @@ bool tt_probe(int ply, TTHit& hit) {
     return false;
   const u64 data = e->data & ~OLD_BIT;
   e->data = data;
-  hit.move = static_cast<Move>(data >> 32) & 0x0FFFFFFF;
-  hit.bound = static_cast<int>(data & 3);
-  hit.depth = stored_depth(data);
-  int score = static_cast<int>((data >> 3) & 0x1FFFF) - 65536;
-  if (score > MATE_BOUND)
-    score -= ply;
-  else if (score < -MATE_BOUND)
-    score += ply;
-  hit.score = score;
+  decode(data, ply, hit);
   return true;
 }
 
@@ -119,7 +143,7 @@ void tt_store(int ply, int depth, int bound, int score, Move move) {
   TTEntry* a = bucket();
   TTEntry* b = a + 1;
   TTEntry* slot;
-  u64 move_bits = static_cast<u64>(move & 0x0FFFFFFF) << 32;
+  u64 move_bits = static_cast<u64>(move & MOVE_MASK) << MOVE_SHIFT;
   if (a->key == hash_key) {
     slot = a;
     if (!move) move_bits = a->data & MOVE_BITS;
@@ -131,6 +155,15 @@ void tt_store(int ply, int depth, int bound, int score, Move move) {
     slot = b;
   }
   slot->key = hash_key;
-  slot->data = static_cast<u64>(bound) | (static_cast<u64>(score + 65536) << 3) |
-               (static_cast<u64>(std::clamp(depth, 0, MAX_DEPTH_FIELD)) << 20) | move_bits;
+  slot->data = static_cast<u64>(bound) | (static_cast<u64>(score + SCORE_BIAS) << SCORE_SHIFT) |
+               (static_cast<u64>(std::clamp(depth, 0, MAX_DEPTH_FIELD)) << DEPTH_SHIFT) | move_bits;
+}
+
+u32 tt_entry_count() { return entry_count; }
+
+TTSlot tt_slot(u64 key, int slot) {
+  const TTEntry& e = bucket_of(key)[slot];
+  TTSlot s{e.key, {}, (e.data & OLD_BIT) != 0};
+  decode(e.data, 0, s.hit);
+  return s;
 }

@@ -252,10 +252,10 @@ TEST_F(DriverTest, TablesAreClearedAfterARepetitionOrLateInTheFiftyMoveCountElse
     EXPECT_EQ(history[0][0], c.cleared ? 0u : 0x10u) << c.moves;
     EXPECT_EQ(search_stack[10].killer1, 0u);
     hash_key = marker_key;
-    TTEntry* b = tt_entries + (static_cast<u32>(marker_key) & index_mask);
-    EXPECT_EQ(b[0].key == marker_key, !c.cleared) << c.moves;
+    const TTSlot first = tt_slot(marker_key, 0);
+    EXPECT_EQ(first.key == marker_key, !c.cleared) << c.moves;
     if (!c.cleared) {
-      EXPECT_TRUE(b[0].data >> 60 & 1) << c.moves;  // aged
+      EXPECT_TRUE(first.old) << c.moves;  // aged
     }
     hash_key = key;
   }

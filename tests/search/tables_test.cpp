@@ -2,7 +2,6 @@
 // and mate correction; ordering scores and the partial sort; history,
 // killers and principal-variation updates; the clock.
 #include <climits>
-#include <cstring>
 
 #include "search_fixture.h"
 
@@ -31,29 +30,49 @@ TEST_F(TableTest, TableSizesArePowersOfTwoThatFit) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(tt_init(c.megabytes), c.reported) << c.megabytes;
-    EXPECT_EQ(entry_count, c.entries) << c.megabytes;
-    EXPECT_EQ(index_mask, (c.entries - 1) & ~1u) << c.megabytes;
+    EXPECT_EQ(tt_entry_count(), c.entries) << c.megabytes;
   }
 }
 
 TEST_F(TableTest, BuiltInBucketServesEveryPositionAndIsNeverClearedOrAged) {
   DefaultTableAfter restore;
   EXPECT_EQ(tt_init(1), 0);  // below any size that is tried: the built-in bucket
-  EXPECT_EQ(entry_count, 0u);
+  EXPECT_EQ(tt_entry_count(), 0u);
   hash_key = 0x1234;
   tt_store(1, 3, TT_EXACT, 10, legal("e2e4"));
   hash_key = 0x9999999900000001;  // any key shares the same two entries
   tt_store(1, 3, TT_EXACT, 20, legal("d2d4"));
-  const TTEntry before[2] = {tt_entries[0], tt_entries[1]};
-  EXPECT_EQ(before[0].key, 0x9999999900000001u);
-  EXPECT_EQ(before[1].key, 0x1234u);
+  EXPECT_EQ(tt_slot(0x5678, 0).key, 0x9999999900000001u);
+  EXPECT_EQ(tt_slot(0x5678, 1).key, 0x1234u);
   clear_tables();
   tt_age();
-  EXPECT_EQ(std::memcmp(before, tt_entries, sizeof before), 0);
+  for (int slot : {0, 1}) EXPECT_FALSE(tt_slot(0x5678, slot).old) << slot;
   TTHit hit;
   hash_key = 0x1234;
   ASSERT_TRUE(tt_probe(1, hit));
   EXPECT_EQ(hit.score, 10);
+  hash_key = 0x9999999900000001;
+  ASSERT_TRUE(tt_probe(1, hit));
+  EXPECT_EQ(hit.score, 20);
+}
+
+TEST_F(TableTest, BucketComesFromTheKeyBitsBelowTheTableSize) {
+  ASSERT_EQ(tt_entry_count(), 1u << 20);
+  // The second key displaces the first to the second slot when they share a bucket.
+  const auto share = [](u64 a, u64 b) {
+    clear_tables();
+    hash_key = a;
+    tt_store(1, 1, TT_EXACT, 0, 0);
+    hash_key = b;
+    tt_store(1, 1, TT_EXACT, 0, 0);
+    return tt_slot(b, 1).key == a;
+  };
+  const u64 key = 0x12345678'9ABCDEF2;
+  EXPECT_TRUE(share(key, key ^ 1));           // the two slots are one bucket
+  EXPECT_TRUE(share(key, key ^ (1u << 20)));  // beyond the table
+  EXPECT_TRUE(share(key, key ^ (u64{1} << 40)));
+  EXPECT_FALSE(share(key, key ^ 2));
+  EXPECT_FALSE(share(key, key ^ (1u << 19)));
 }
 
 // Two keys with the same low 32 bits share a bucket.
@@ -73,8 +92,6 @@ void store(u64 key, int depth, int bound, int score, Move move, int ply = 1) {
   tt_store(ply, depth, bound, score, move);
 }
 
-TTEntry* bucket_of(u64 key) { return tt_entries + (static_cast<u32>(key) & index_mask); }
-
 TEST_F(TableTest, StoredEntryRoundTripsItsFields) {
   const Move m = legal("g1f3");
   store(KEY_A, 7, TT_LOWER, -123, m);
@@ -92,7 +109,7 @@ TEST_F(TableTest, StoredEntryRoundTripsItsFields) {
 
 TEST_F(TableTest, MateScoresAreStoredAsDistanceFromTheStoringNode) {
   store(KEY_A, 4, TT_EXACT, 30990, 0, 5);
-  EXPECT_EQ(static_cast<int>((bucket_of(KEY_A)->data >> 3) & 0x1FFFF) - 65536, 30995);
+  EXPECT_EQ(tt_slot(KEY_A, 0).hit.score, 30995);
   EXPECT_EQ(probe(KEY_A, 3).score, 30992);
   store(KEY_A, 4, TT_EXACT, -30990, 0, 5);
   EXPECT_EQ(probe(KEY_A, 3).score, -30992);
@@ -114,8 +131,8 @@ TEST_F(TableTest, ResultWithoutMoveKeepsTheStoredMove) {
   store(KEY_B, 1, TT_EXACT, 0, m);
   store(KEY_C, 1, TT_EXACT, 0, legal("d2d4"));  // KEY_B drops to the second slot
   store(KEY_B, 1, TT_UPPER, 0, 0);              // back to the first, with its move
-  EXPECT_EQ(bucket_of(KEY_B)[0].key, KEY_B);
-  EXPECT_EQ(bucket_of(KEY_B)[1].key, KEY_C);
+  EXPECT_EQ(tt_slot(KEY_B, 0).key, KEY_B);
+  EXPECT_EQ(tt_slot(KEY_B, 1).key, KEY_C);
   EXPECT_EQ(probe(KEY_B).move, m);
 }
 
@@ -123,13 +140,12 @@ TEST_F(TableTest, FirstSlotGoesOnlyToEqualOrDeeperResultsWithinASearch) {
   const Move ma = legal("e2e4"), mb = legal("d2d4");
   store(KEY_A, 6, TT_EXACT, 1, ma);
   store(KEY_B, 4, TT_EXACT, 2, mb);  // shallower: second slot, first untouched
-  TTEntry* b = bucket_of(KEY_A);
-  EXPECT_EQ(b[0].key, KEY_A);
-  EXPECT_EQ(b[1].key, KEY_B);
+  EXPECT_EQ(tt_slot(KEY_A, 0).key, KEY_A);
+  EXPECT_EQ(tt_slot(KEY_A, 1).key, KEY_B);
   EXPECT_EQ(probe(KEY_B).move, mb);  // and the move given is used as it is
   store(KEY_C, 6, TT_EXACT, 3, 0);   // as deep: first slot, the old first moves down
-  EXPECT_EQ(b[0].key, KEY_C);
-  EXPECT_EQ(b[1].key, KEY_A);
+  EXPECT_EQ(tt_slot(KEY_A, 0).key, KEY_C);
+  EXPECT_EQ(tt_slot(KEY_A, 1).key, KEY_A);
   EXPECT_EQ(probe(KEY_A).score, 1);
 }
 
@@ -137,15 +153,14 @@ TEST_F(TableTest, AgedFirstSlotGivesWayAndAProbeRefreshesAnEntry) {
   store(KEY_A, 9, TT_EXACT, 1, legal("e2e4"));
   store(KEY_B, 9, TT_EXACT, 2, legal("d2d4"));  // A moves to the second slot
   tt_age();
-  TTEntry* b = bucket_of(KEY_A);
-  EXPECT_TRUE(b[0].data >> 60 & 1);
-  EXPECT_TRUE(b[1].data >> 60 & 1);
+  EXPECT_TRUE(tt_slot(KEY_A, 0).old);
+  EXPECT_TRUE(tt_slot(KEY_A, 1).old);
   EXPECT_EQ(probe(KEY_A).score, 1);  // found in the second slot: young again
-  EXPECT_FALSE(b[1].data >> 60 & 1);
+  EXPECT_FALSE(tt_slot(KEY_A, 1).old);
   store(KEY_C, 1, TT_EXACT, 3, 0);  // first slot is old: taken despite depth 1 < 9
-  EXPECT_EQ(b[0].key, KEY_C);
-  EXPECT_EQ(b[1].key, KEY_B);
-  EXPECT_FALSE(b[0].data >> 60 & 1);
+  EXPECT_EQ(tt_slot(KEY_A, 0).key, KEY_C);
+  EXPECT_EQ(tt_slot(KEY_A, 1).key, KEY_B);
+  EXPECT_FALSE(tt_slot(KEY_A, 0).old);
 }
 
 TEST_F(TableTest, ClearTablesEmptiesTableHistoryAndKillers) {
