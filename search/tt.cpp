@@ -6,9 +6,20 @@
 // at greater depth, and whatever it displaces drops to the second slot.
 // Mate scores are stored as distances from the storing node, so that the
 // same entry reads correctly when met again at another ply.
+//
+// Aging and clearing are owed rather than done, so that neither costs a
+// search a pass over a table of gigabytes: each only advances `epoch` (a
+// clear also records it as `clear_epoch`). Every 64-byte line of four
+// entries (two buckets) carries the epoch it was last brought up to date
+// at, and the first probe or store that reaches a line pays what it owes:
+// zeroing if the line predates the last clear, then the age bit if an age
+// followed. Every entry therefore reads exactly as if each pass had run in
+// full when it was asked for.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "search/search.h"
 
@@ -19,12 +30,20 @@ struct TTEntry {
 };
 static_assert(sizeof(TTEntry) == 16);
 
+using Stamp = std::uint16_t;
+constexpr u32 LINE_ENTRIES = 4;
+
 TTEntry* tt_entries;
 u32 entry_count;
 u32 index_mask;
+Stamp* line_stamps;  // entry_count / LINE_ENTRIES of them
+Stamp epoch;
+Stamp clear_epoch;
 
-// Used when no table could be allocated: every position shares it.
+// Used when no table could be allocated: every position shares it. It is
+// never cleared or aged, so its line stays current at epoch 0.
 TTEntry builtin_bucket[2];
+Stamp builtin_stamp;
 
 // The data word, field by field.
 constexpr u64 BOUND_MASK = 3;
@@ -47,15 +66,47 @@ constexpr int MAX_MEGABYTES = 4095;
 // An absurd "sd" must not spill out of the depth field into the move.
 constexpr int MAX_DEPTH_FIELD = static_cast<int>(DEPTH_MASK);
 
-// False while every entry is still zero (fresh from calloc, or cleared and
-// not written since), so that clearing an untouched table, as every position
-// load does, costs nothing even for a table of gigabytes.
-bool table_touched = false;
-
 int stored_depth(u64 data) { return static_cast<int>((data >> DEPTH_SHIFT) & DEPTH_MASK); }
 
-TTEntry* bucket_of(u64 key) { return tt_entries + (static_cast<u32>(key) & index_mask); }
-TTEntry* bucket() { return bucket_of(hash_key); }
+// An entry of a line stamped `stamp` as it reads after what the line owes.
+TTEntry current(TTEntry e, Stamp stamp) {
+  if (stamp < clear_epoch) e = {};
+  if (std::max(stamp, clear_epoch) < epoch) e.data |= OLD_BIT;
+  return e;
+}
+
+// Out of line: the probes of a long search almost never need it.
+[[gnu::noinline]] void catch_up(u32 line) {
+  TTEntry* e = tt_entries + line * LINE_ENTRIES;
+  for (u32 j = 0; j < LINE_ENTRIES; ++j) e[j] = current(e[j], line_stamps[line]);
+  line_stamps[line] = epoch;
+}
+
+u32 bucket_index(u64 key) { return static_cast<u32>(key) & index_mask; }
+
+// The bucket of the current position, brought up to date.
+inline TTEntry* bucket() {
+  const u32 i = bucket_index(hash_key);
+  if (line_stamps[i / LINE_ENTRIES] != epoch) [[unlikely]]
+    catch_up(i / LINE_ENTRIES);
+  return tt_entries + i;
+}
+
+// Only how a line's stamp compares with the two epochs matters. When the
+// counter runs out, the stamps are mapped onto 0 (owes a clear) and 1, just
+// before an advance: after it, every line still owes what it owed, since
+// the age or clear that caused the advance is owed by all lines alike. This
+// is a pass over the stamps alone, once in 65535 searches and loads.
+void renumber_stamps() {
+  for (u32 line = 0; line < entry_count / LINE_ENTRIES; ++line)
+    line_stamps[line] = line_stamps[line] < clear_epoch ? 0 : 1;
+  clear_epoch = epoch = 1;
+}
+
+void advance_epoch() {
+  if (epoch == std::numeric_limits<Stamp>::max()) renumber_stamps();
+  ++epoch;
+}
 
 void decode(u64 data, int ply, TTHit& hit) {
   hit.move = static_cast<Move>((data >> MOVE_SHIFT) & MOVE_MASK);
@@ -82,41 +133,50 @@ int tt_init(int megabytes) {
     // of 16-byte entries that fits in n megabytes.
     u64 count = 65536;
     while (count <= static_cast<u64>(n) * 32768) count <<= 1;
-    // calloc hands back zeroed memory: nothing needs writing until the
-    // table is used.
-    void* p = std::calloc(count, sizeof(TTEntry));
-    if (!p) continue;
+    // The entries need no zeroing here: the clear below leaves every line
+    // owing one. The stamps start at 0, before that clear.
+    void* p = std::malloc(count * sizeof(TTEntry));
+    void* stamps = p ? std::calloc(count / LINE_ENTRIES, sizeof(Stamp)) : nullptr;
+    if (!stamps) {
+      std::free(p);
+      continue;
+    }
     tt_entries = static_cast<TTEntry*>(p);
+    line_stamps = static_cast<Stamp*>(stamps);
     entry_count = static_cast<u32>(count);
     index_mask = static_cast<u32>(count - 1) & ~u32{1};
-    table_touched = false;
     clear_tables();
     return static_cast<int>(count * sizeof(TTEntry) >> 20);
   }
   tt_entries = builtin_bucket;
-  entry_count = 0;
-  index_mask = 0;
+  line_stamps = &builtin_stamp;
   clear_tables();
   return 0;
 }
 
 void tt_free() {
-  if (tt_entries && tt_entries != builtin_bucket) std::free(tt_entries);
+  if (tt_entries && tt_entries != builtin_bucket) {
+    std::free(tt_entries);
+    std::free(line_stamps);
+  }
   tt_entries = nullptr;
+  line_stamps = nullptr;
   entry_count = 0;
   index_mask = 0;
+  epoch = clear_epoch = 0;
 }
 
 void clear_tables() {
-  if (entry_count && table_touched) std::memset(static_cast<void*>(tt_entries), 0, u64{entry_count} * sizeof(TTEntry));
-  table_touched = false;
+  if (entry_count) {
+    advance_epoch();
+    clear_epoch = epoch;
+  }
   std::memset(history, 0, sizeof history);
   clear_killers();
 }
 
 void tt_age() {
-  table_touched = true;
-  for (u32 i = 0; i < entry_count; ++i) tt_entries[i].data |= OLD_BIT;
+  if (entry_count) advance_epoch();
 }
 
 bool tt_probe(int ply, TTHit& hit) {
@@ -139,7 +199,6 @@ void tt_store(int ply, int depth, int bound, int score, Move move) {
     score += ply;
   else if (score < -MATE_BOUND)
     score -= ply;
-  table_touched = true;
   TTEntry* a = bucket();
   TTEntry* b = a + 1;
   TTEntry* slot;
@@ -162,7 +221,8 @@ void tt_store(int ply, int depth, int bound, int score, Move move) {
 u32 tt_entry_count() { return entry_count; }
 
 TTSlot tt_slot(u64 key, int slot) {
-  const TTEntry& e = bucket_of(key)[slot];
+  const u32 i = bucket_index(key);
+  const TTEntry e = current(tt_entries[i + slot], line_stamps[i / LINE_ENTRIES]);
   TTSlot s{e.key, {}, (e.data & OLD_BIT) != 0};
   decode(e.data, 0, s.hit);
   return s;

@@ -176,6 +176,106 @@ TEST_F(TableTest, ClearTablesEmptiesTableHistoryAndKillers) {
   EXPECT_EQ(search_stack[0].killer2, 0u);
 }
 
+// Aging and clearing reach a line of four entries only when a probe or
+// store first touches it. Whatever touches it, and however many passes it
+// missed, its entries must read as if every pass had run at once.
+TEST_F(TableTest, MissedAgesAndClearsReadAsIfDoneAtOnce) {
+  // The other bucket of KEY_A's line: touches the line, not KEY_A's entries.
+  constexpr u64 KEY_N = KEY_A + 2;
+  struct Case {
+    const char* steps;  // S/s store KEY_A/KEY_N, P/p probe them, a age, c clear
+    bool present, old;
+  };
+  const Case cases[] = {
+      {"Saa", true, true},         // aged twice before any touch
+      {"Saap", true, true},        // the neighbour's probe settles the line once
+      {"Saaps", true, true},       // and so does its store
+      {"SaP", true, false},        // a probe refreshes the entry
+      {"SaaS", true, false},       // and so does rewriting it
+      {"Sac", false, false},       // clear after age
+      {"Sacap", false, true},      // age after clear: the empty entry is old too
+      {"Scas", false, true},       // store on a line owing a clear and an age
+      {"SacSa", true, true},       // stored after the clear, aged since
+      {"SpcSaP", true, false},     // touched before the clear, then after
+      {"SaSpapcSas", true, true},  // settled again and again
+  };
+  for (const Case& c : cases) {
+    clear_tables();
+    TTHit hit;
+    for (const char* p = c.steps; *p; ++p) {
+      switch (*p) {
+        case 'S':
+          store(KEY_A, 9, TT_EXACT, 1, 0);
+          break;
+        case 's':
+          store(KEY_N, 9, TT_EXACT, 2, 0);
+          break;
+        case 'P':
+          hash_key = KEY_A, tt_probe(1, hit);
+          break;
+        case 'p':
+          hash_key = KEY_N, tt_probe(1, hit);
+          break;
+        case 'a':
+          tt_age();
+          break;
+        case 'c':
+          clear_tables();
+          break;
+      }
+    }
+    const TTSlot a = tt_slot(KEY_A, 0);
+    EXPECT_EQ(a.key == KEY_A, c.present) << c.steps;
+    EXPECT_EQ(a.old, c.old) << c.steps;
+    // Shallower than KEY_A's 9: the first slot is taken only if KEY_A aged or went.
+    store(KEY_B, 1, TT_EXACT, 0, 0);
+    EXPECT_EQ(tt_slot(KEY_A, 0).key == KEY_B, !c.present || c.old) << c.steps;
+    hash_key = KEY_A;
+    EXPECT_EQ(tt_probe(1, hit), c.present) << c.steps;
+  }
+}
+
+// A line's stamp is a 16-bit count of ages and clears: what a line owes
+// must survive the count running out, for lines touched at every search and
+// for lines left alone across the wrap.
+TEST_F(TableTest, OwedPassesSurviveAnyNumberOfSearches) {
+  const u64 keys[] = {0x100, 0x200, 0x300, 0x400};  // four separate lines
+  const int period[] = {1, 7, 5003, 70001};         // how often each is touched
+  bool stored[4] = {};                              // since the last clear
+  bool young[4] = {};                               // touched since the last age
+  for (int step = 0; step < 4 * 65536; ++step) {
+    // Mostly ages in the first half, mostly clears in the second, so that
+    // the count runs out on either with lines owing either.
+    const bool clear = step < 2 * 65536 ? step % 997 == 0 : step % 97 != 0;
+    if (clear) {
+      clear_tables();
+      for (bool& b : stored) b = false;
+    } else {
+      tt_age();
+    }
+    for (bool& b : young) b = false;
+    for (int k = 0; k < 4; ++k) {
+      if (step % period[k]) continue;
+      hash_key = keys[k];
+      TTHit hit;
+      if (step / period[k] % 2 == 0) {
+        tt_store(1, 5, TT_EXACT, k, 0);
+        stored[k] = young[k] = true;
+      } else {
+        ASSERT_EQ(tt_probe(1, hit), stored[k]) << step << " " << k;
+        young[k] = stored[k];
+      }
+    }
+    for (int k = 0; k < 4; ++k) {
+      const TTSlot s = tt_slot(keys[k], 0);
+      ASSERT_EQ(s.key == keys[k], stored[k]) << step << " " << k;
+      if (stored[k]) {
+        ASSERT_EQ(s.old, !young[k]) << step << " " << k;
+      }
+    }
+  }
+}
+
 // ---------------------------------------------------------------- ordering
 
 int score_of(const char* fen, const char* text, Move hash_move = 0) {
