@@ -224,7 +224,7 @@ def _process_faults(directory, ends):
         if what in ("0", "1"):  # 0: left on quit, 1: left at end of input
             continue
         end = ends["first" if name == "talvo" else "second"]
-        if stopping and what in ("143", "137"):  # SIGTERM, SIGKILL
+        if stopping:  # by SIGTERM, SIGKILL, or a broken pipe as xboard went first
             notes.append("  %s process %s (%s) was ended with the stopped match" % (name, pid, directory))
         elif what == "143" and end.quit_sent and last_started.get(name) == pid:
             continue  # xboard's SIGTERM after quit, to an engine that did not decline it
