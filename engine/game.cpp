@@ -14,9 +14,11 @@
 
 namespace {
 
-// Dropped from the front of the record when it fills up.
+// A game move writes entry record_top + 1; once that is the last entry the
+// record holds, the oldest RECORD_DROP entries are dropped from its front.
+constexpr int RECORD_LIMIT = RECORD_SIZE - 1;
 constexpr int RECORD_DROP = 20;
-constexpr int RECORD_LIMIT = 200;
+static_assert(RECORD_DROP > 0 && RECORD_DROP < RECORD_LIMIT);
 
 int promo_type(char letter) {
   for (int type = KNIGHT; type <= QUEEN; ++type) {

@@ -11,6 +11,7 @@
 
 namespace {
 constexpr u64 CENTRE = 0x0000001818000000;  // d4, e4, d5, e5
+constexpr u64 centre_squares = CENTRE;
 constexpr u64 INNER_RING = 0x00003C24243C0000;
 constexpr u64 OUTER_RING = 0x007E424242427E00;
 constexpr int KING_TERM_MAX_PIECES = 4;
@@ -77,8 +78,6 @@ int minor_centralisation(u64 men) {
   return sum;
 }
 }  // namespace
-
-u64 centre_squares = CENTRE;
 
 int evaluate() {
   int score = w_material - b_material;

@@ -9,7 +9,7 @@
 #include "search/search.h"
 
 u32 history[2][4096];
-Move pv[66][66];
+Move pv[PV_SIZE][PV_SIZE];
 int pv_length[MAX_ROWS];
 
 namespace {

@@ -54,7 +54,12 @@ extern u32 history[2][4096];  // [side >> 3][history_index(move)]
 // The from and to fields of a move, from + 64 * to.
 constexpr int history_index(Move m) { return static_cast<int>(m & 0xFFF); }
 static_assert(history_index(make_move_word(63, 63, 7, 15, 15, 7)) == 63 + 64 * 63);
-extern Move pv[66][66];
+// A node at MAX_PLY stands on row MAX_PLY and empties its line there, so the
+// per-ply rows of the position and pv_length must reach that far; the line
+// table keeps two plies of room beyond the deepest line.
+static_assert(MAX_PLY < MAX_ROWS);
+constexpr int PV_SIZE = MAX_PLY + 2;
+extern Move pv[PV_SIZE][PV_SIZE];
 extern int pv_length[MAX_ROWS];
 // Scores every entry, then runs the bubble passes (at most SORT_PASSES; a pass
 // that swaps nothing ends them, the rest being in order).
@@ -114,8 +119,6 @@ u32 tt_entry_count();
 TTSlot tt_slot(u64 key, int slot);
 
 // ---------------------------------------------------------------- evaluation and search
-// Set once at static initialisation; read only by evaluate.
-extern u64 centre_squares;
 int evaluate();
 int quiesce(int alpha, int beta, int ply);
 int search(int alpha, int beta, int depth, int ply);
