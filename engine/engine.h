@@ -97,7 +97,9 @@ extern UciInput uci_input;
 // Runs one UCI command line; a "go" also handles what arrives while it
 // searches. False once the program must end ("quit", or the end of input).
 bool uci_execute(const std::string& line);
-// Reads and runs commands until "quit" (exit status 0) or the end of input (1).
+// Reads one line from uci_input and runs it; false once the program must end.
+bool uci_step();
+// Runs uci_step until "quit" (exit status 0) or the end of input (1).
 [[noreturn]] void uci_loop();
 // "bench": the bench searches, answered as "N nodes N nps".
 void uci_bench(int depth);

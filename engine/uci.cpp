@@ -407,15 +407,22 @@ void uci_reset() {
   load_fen(start_fen);
 }
 
-void uci_loop() {
-  std::string line;
-  for (;;) {
-    const ReadResult result = uci_input.read(line, LINE_LIMIT);
-    if (result == READ_END) exit_engine(1);
-    if (result == READ_LONG_LINE) {
-      send("info string line too long, ignored");
-      continue;
-    }
-    if (!uci_execute(line)) exit_engine(exit_code < 0 ? 0 : exit_code);
+bool uci_step() {
+  static std::string line;
+  const ReadResult result = uci_input.read(line, LINE_LIMIT);
+  if (result == READ_END) {
+    exit_code = 1;
+    return false;
   }
+  if (result == READ_LONG_LINE) {
+    send("info string line too long, ignored");
+    return true;
+  }
+  return uci_execute(line);
+}
+
+void uci_loop() {
+  while (uci_step()) {
+  }
+  exit_engine(exit_code < 0 ? 0 : exit_code);
 }
