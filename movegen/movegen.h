@@ -1,8 +1,6 @@
-// talvo move generation: the 32-bit Move, move lists, attack and pin queries
-// and the legal generators.
+// talvo move generation: move lists, attack and pin queries and the legal
+// generators.
 //
-// A Move carries everything make/unmake need (from, to, promotion type,
-// captured code, moving code, kind), so playing it needs no board lookup.
 // Lists are arrays of MoveEntry addressed by their end: every generator takes
 // the first free entry and returns the entry past its last move, so stages
 // chain onto one list. Generation is strictly legal: pinned men stay on their
@@ -10,37 +8,6 @@
 #pragma once
 
 #include "position/position.h"
-
-// ---------------------------------------------------------------- Move fields
-// bits 0-5 from, 6-11 to, 12-14 promo type, 16-19 captured code,
-// 20-23 moving code (the pawn for a promotion), 24-26 kind.
-constexpr int NORMAL = 0;
-constexpr int CASTLE_KS = 1;
-constexpr int CASTLE_QS = 2;
-constexpr int EN_PASSANT = 3;
-constexpr int PROMOTION = 4;
-constexpr int DOUBLE_PUSH = 5;
-
-constexpr Move W_CASTLE_KS = 0x1200184;
-constexpr Move W_CASTLE_QS = 0x2200084;
-constexpr Move B_CASTLE_KS = 0x1A00FBC;
-constexpr Move B_CASTLE_QS = 0x2A00EBC;
-
-constexpr int move_from(Move m) { return static_cast<int>(m & 63); }
-constexpr int move_to(Move m) { return static_cast<int>((m >> 6) & 63); }
-constexpr int move_promo(Move m) { return static_cast<int>((m >> 12) & 7); }
-constexpr int move_captured(Move m) { return static_cast<int>((m >> 16) & 15); }
-constexpr int move_piece_code(Move m) { return static_cast<int>((m >> 20) & 15); }
-constexpr int move_kind(Move m) { return static_cast<int>((m >> 24) & 7); }
-constexpr Move make_move_word(int from, int to, int promo, int captured, int piece, int kind) {
-  return static_cast<Move>(from | (to << 6) | (promo << 12) | (captured << 16) | (piece << 20) | (kind << 24));
-}
-// Captures or promotes: such moves are ordered as captures and never enter
-// the history or killer tables.
-constexpr bool is_tactical(Move m) { return (m & 0xF7000) != 0; }
-
-static_assert(make_move_word(4, 6, 0, 0, 2, CASTLE_KS) == W_CASTLE_KS);
-static_assert(make_move_word(60, 58, 0, 0, 10, CASTLE_QS) == B_CASTLE_QS);
 
 struct MoveEntry {
   Move move;

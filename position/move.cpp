@@ -4,7 +4,7 @@
 // the key in step. A Move carries its captured and moving codes, so nothing
 // here reads the board except to check it agrees with the move. The checks'
 // expressions are kept unformatted: their text is what a failure reports.
-#include "movegen/movegen.h"
+#include "position/position.h"
 
 namespace {
 
