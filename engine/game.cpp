@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/engine.h"
+#include "search/search.h"
 
 namespace {
 
@@ -67,6 +68,25 @@ int classify_position() {
 }
 
 }  // namespace
+
+// The position builds itself and refuses what cannot arise; a position
+// without a legal move is a finished game, refused here with the same
+// fallback. The start position always has moves, so the fallback's own load
+// cannot fail.
+bool load_fen(const char* text) {
+  const bool placed = set_position(text);
+  engine_side = side ^ 8;
+  refresh_legal_moves();
+  if (legal_count == 0) {
+    std::snprintf(fen_error, sizeof fen_error, "%s", "game over - no moves");
+    load_fen(start_fen);
+    return false;
+  }
+  root_score = 0;
+  game_result = 0;
+  clear_tables();
+  return placed;
+}
 
 const char* move_to_text(Move move) {
   static char text[6];

@@ -3,14 +3,13 @@
 // A load either builds the whole position from scratch (every man placed
 // through put_piece, so the key and counts come out exactly as make/unmake
 // keep them) or fails with a short text and falls back to the start position:
-// the engine never stands on a half-loaded or unplayable position.
+// nothing ever stands on a half-loaded or impossible position. Whether the
+// side to move has a move at all is for the game to decide (engine/game.cpp).
 #include <bit>
 #include <cstdio>
 #include <cstring>
 
-#include "engine/engine.h"
-#include "movegen/movegen.h"
-#include "search/search.h"
+#include "position/position.h"
 
 char fen_error[64];
 const char* const start_fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
@@ -21,7 +20,7 @@ namespace {
 // and falls back to the start position.
 bool fail(const char* text) {
   if (text != fen_error) std::snprintf(fen_error, sizeof fen_error, "%s", text);
-  load_fen(start_fen);
+  set_position(start_fen);
   return false;
 }
 
@@ -177,7 +176,7 @@ u64 attackers_of(int s, int c) {
 
 }  // namespace
 
-bool load_fen(const char* text) {
+bool set_position(const char* text) {
   for (int& sq : board) sq = ESQ;
 
   // Placement: rank 8 first. Men are written only while the square is on the
@@ -209,7 +208,6 @@ bool load_fen(const char* text) {
   for (u64& b : bitboard) b = 0;
   for (int& n : piece_count) n = 0;
   occ_file = occ_diag7 = occ_diag9 = hash_key = 0;
-  engine_side = side ^ 8;
   for (int sq = 0; sq < 64; ++sq) {
     const int code = board[sq];
     if (code == ESQ) continue;
@@ -224,8 +222,7 @@ bool load_fen(const char* text) {
   if (side == BLACK) hash_key ^= side_key;
   TALVO_CHECK_POSITION_ROW("fen", 0);
 
-  if (side == WHITE ? attacked(b_king_sq, WHITE) : attacked(w_king_sq, BLACK))
-    return fail("side not moving is in check");
+  if (attackers_of(side == WHITE ? b_king_sq : w_king_sq, side)) return fail("side not moving is in check");
   // No move uncovers more than a double check, and the evasion generator
   // relies on it: with three checkers the position cannot have arisen.
   if (std::popcount(attackers_of(side == WHITE ? w_king_sq : b_king_sq, side ^ 8)) > 2)
@@ -234,12 +231,6 @@ bool load_fen(const char* text) {
 
   game_record[0] = GameRecord{hash_key, ep_square[0], fifty[0], castling[0], 0};
   record_top = 0;
-  legal_count = static_cast<int>(gen_legal(legal_moves, 0) - legal_moves);
-  if (legal_count == 0) return fail("game over - no moves");
-
-  root_score = 0;
-  game_result = 0;
-  clear_tables();
   return true;
 }
 

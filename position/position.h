@@ -343,8 +343,10 @@ void unmake_move(Move move, int p);
 // ---------------------------------------------------------------- FEN and display
 extern char fen_error[64];
 extern const char* const start_fen;
-// Loads a position (or, on failure, the starting position) and everything that
-// hangs off it: game record, legal moves, result code, engine colour, tables.
-bool load_fen(const char* text);
+// Reads a position text, checks that it can arise in a game and builds every
+// field of the position from scratch, with a one-entry game record. A text it
+// cannot accept leaves its failure text in fen_error and the starting
+// position in its place; the position is never half-built.
+bool set_position(const char* text);
 bool validate_material();
 void print_board(bool flipped);
