@@ -328,6 +328,87 @@ MoveEntry* evasions(MoveEntry* list, int p) {
   return promotion_sets<Us>(list, targets, pinned, ALL_PROMOS);
 }
 
+// ---------------------------------------------------------------- counting
+// count_legal mirrors captures_and_quiets stage by stage, but where that
+// writes one entry per destination it counts a destination set at once. The
+// population count is the processor's instruction when it has one (chosen
+// once at start-up), else a bit-parallel count: the default build runs on
+// every x86-64 processor.
+
+int soft_count(u64 b) {
+  b -= (b >> 1) & 0x5555555555555555;
+  b = (b & 0x3333333333333333) + ((b >> 2) & 0x3333333333333333);
+  b = (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0F;
+  return static_cast<int>((b * 0x0101010101010101) >> 56);
+}
+
+template <bool Hardware>
+inline int count_bits(u64 b) {
+#if defined(__x86_64__)
+  if (Hardware) {
+    u64 n;
+    asm("popcnt %1, %0" : "=r"(n) : "r"(b));
+    return static_cast<int>(n);
+  }
+#endif
+  return soft_count(b);
+}
+
+// pawn_moves, counted: a pinned origin keeps only destinations on its ray.
+template <bool Hardware>
+inline int count_pawn_moves(u64 dests, int offset, u64 pinned) {
+  if (!pinned) return count_bits<Hardware>(dests);
+  int n = 0;
+  for (; dests; dests &= dests - 1) {
+    const int to = __builtin_ctzll(dests), from = to - offset;
+    if ((pinned & square_bit[from]) && !(pin_ray[from] & square_bit[to])) continue;
+    ++n;
+  }
+  return n;
+}
+
+// promotion_sets over every target, counted: each destination is four moves
+// (the queen of the capture stage, the three under-promotions of the quiet
+// stage).
+template <int Us, bool Hardware>
+inline int count_promotions(u64 pinned) {
+  using P = Pawns<Us>;
+  const u64 pawns = bitboard[P::code] & P::seventh;
+  if (!pawns) return 0;
+  const u64 enemy = bitboard[Us ^ 8], empty = ~(w_men | b_men);
+  return 4 * (count_pawn_moves<Hardware>(P::cap_a(pawns) & enemy, P::to_a, pinned) +
+              count_pawn_moves<Hardware>(P::push(pawns) & empty, P::up, pinned) +
+              count_pawn_moves<Hardware>(P::cap_h(pawns) & enemy, P::to_h, pinned));
+}
+
+template <int Us, bool Hardware>
+int count_captures_and_quiets(int p) {
+  using P = Pawns<Us>;
+  u64 pinned = find_pins();
+  int n = 0;
+  for_each_piece<false>(&pinned, bitboard[Us] & ~bitboard[Us + PAWN], ~bitboard[Us],
+                        [&](int, int, u64 dests) { n += count_bits<Hardware>(dests & ~bitboard[Us]); });
+  const u64 enemy = bitboard[Us ^ 8], empty = ~(w_men | b_men);
+  const u64 pawns = bitboard[P::code], movers = pawns & ~P::seventh;
+  n += count_pawn_moves<Hardware>(P::cap_a(movers) & enemy, P::to_a, pinned);
+  n += count_pawn_moves<Hardware>(P::cap_h(movers) & enemy, P::to_h, pinned);
+  MoveEntry scratch[4];
+  if (ep_square[p]) n += static_cast<int>(gen_ep(scratch, ep_square[p], pinned) - scratch);
+  n += static_cast<int>(castles<Us>(scratch, p) - scratch);
+  n += count_pawn_moves<Hardware>(P::push(movers) & empty, P::up, pinned);
+  n += count_pawn_moves<Hardware>(P::push(P::push(pawns & P::start_rank) & empty) & empty, 2 * P::up, pinned);
+  return n + count_promotions<Us, Hardware>(pinned);
+}
+
+template <bool Hardware>
+int count_moves(int p) {
+  if (in_check()) {
+    MoveEntry scratch[256];
+    return static_cast<int>(gen_evasions(scratch, p) - scratch);
+  }
+  return side == WHITE ? count_captures_and_quiets<WHITE, Hardware>(p) : count_captures_and_quiets<BLACK, Hardware>(p);
+}
+
 }  // namespace
 
 MoveEntry* gen_piece_moves(MoveEntry* list, u64 targets, u64* pinned, u64 men) {
@@ -373,3 +454,11 @@ MoveEntry* gen_legal(MoveEntry* list, int p) {
   if (in_check()) return gen_evasions(list, p);
   return side == WHITE ? captures_and_quiets<WHITE>(list, p) : captures_and_quiets<BLACK>(list, p);
 }
+
+#if defined(__x86_64__)
+const bool hardware_popcount = __builtin_cpu_supports("popcnt");
+#else
+const bool hardware_popcount = false;
+#endif
+
+int count_legal(int p, bool hardware) { return hardware ? count_moves<true>(p) : count_moves<false>(p); }

@@ -48,6 +48,11 @@ MoveEntry* gen_evasions(MoveEntry* list, int p);
 // Every legal move of the position at row p: evasions when in check, else
 // captures followed by quiet moves.
 MoveEntry* gen_legal(MoveEntry* list, int p);
+// The number of moves gen_legal would write, counted set by set (bulk
+// perft). `hardware` picks the processor's population count instruction,
+// which the default takes when the processor has it.
+extern const bool hardware_popcount;
+int count_legal(int p, bool hardware = hardware_popcount);
 
 // The legal moves of the game position (row 0), rebuilt after every change.
 extern MoveEntry legal_moves[256];

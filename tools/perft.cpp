@@ -19,9 +19,9 @@ MoveEntry lists[MAX_DEPTH + 1][256];
 bool bulk = false;
 
 u64 perft(int depth, int ply) {
+  if (bulk && depth == 1) return static_cast<u64>(count_legal(ply));
   MoveEntry* first = lists[ply];
   MoveEntry* end = gen_legal(first, ply);
-  if (bulk && depth == 1) return static_cast<u64>(end - first);
   u64 nodes = 0;
   for (MoveEntry* e = first; e != end; ++e) {
     make_move(e->move, ply);

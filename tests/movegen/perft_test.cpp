@@ -84,4 +84,30 @@ TEST(Perft, BulkCountAgrees) {
   EXPECT_EQ(perft(3, 0), 97862u);
 }
 
+// Every node of a tree: the set-wise count of the bulk counter against the
+// list the generator writes, with the bit-parallel count and, where the
+// processor has it, the instruction. Returns the nodes that disagreed.
+int count_mismatches(int depth, int p) {
+  MoveEntry* end = gen_legal(lists[p], p);
+  const int listed = static_cast<int>(end - lists[p]);
+  int bad = count_legal(p, false) != listed || (hardware_popcount && count_legal(p, true) != listed);
+  if (depth == 0) return bad;
+  for (MoveEntry* e = lists[p]; e != end; ++e) {
+    make_move(e->move, p);
+    bad += count_mismatches(depth - 1, p + 1);
+    unmake_move(e->move, p);
+  }
+  return bad;
+}
+
+// The suite's positions hold pins of every kind, en passant, castling both
+// ways, promotions with and without capture, single and double check.
+TEST(Perft, BulkCounterMatchesTheGeneratorAtEveryNode) {
+  const int depth = std::getenv("TALVO_SANITIZED") ? 2 : 3;
+  for (const Entry& e : read_suite()) {
+    ASSERT_TRUE(load(e.fen.c_str())) << e.fen << ": " << fen_error;
+    EXPECT_EQ(count_mismatches(depth, 0), 0) << e.fen;
+  }
+}
+
 }  // namespace
