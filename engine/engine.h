@@ -107,6 +107,9 @@ bool uci_step();
 [[noreturn]] void uci_loop();
 // "bench": the bench searches, answered as "N nodes N nps".
 void uci_bench(int depth);
+// The search limits a "go" line asks for, for the side to move.
+struct SearchLimits;
+SearchLimits uci_go_limits(const std::string& line);
 // Options, the game and the loop's state back to those of a fresh start.
 void uci_reset();
 

@@ -407,6 +407,8 @@ void uci_reset() {
   load_fen(start_fen);
 }
 
+SearchLimits uci_go_limits(const std::string& line) { return read_go(split_words(line)).limits; }
+
 bool uci_step() {
   static std::string line;
   const ReadResult result = uci_input.read(line, LINE_LIMIT);
