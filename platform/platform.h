@@ -34,3 +34,9 @@ enum ReadResult { READ_LINE, READ_LONG_LINE, READ_END };
 // READ_END at the end of input; an unterminated last line still comes back
 // first as a line.
 ReadResult read_line(std::string& line, std::size_t limit);
+
+// A block for a large table, not zeroed, aligned for huge pages and backed
+// by them where the system allows; null when it cannot be had. Released only
+// by free_large (which accepts null).
+void* alloc_large(std::size_t bytes);
+void free_large(void* p);

@@ -17,10 +17,10 @@
 // full when it was asked for.
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 
+#include "platform/platform.h"
 #include "search/search.h"
 
 namespace {
@@ -135,14 +135,15 @@ int tt_init(int megabytes) {
     while (count <= static_cast<u64>(n) * 32768) count <<= 1;
     // The entries need no zeroing here: the clear below leaves every line
     // owing one. The stamps start at 0, before that clear.
-    void* p = std::malloc(count * sizeof(TTEntry));
-    void* stamps = p ? std::calloc(count / LINE_ENTRIES, sizeof(Stamp)) : nullptr;
+    const u64 stamp_bytes = count / LINE_ENTRIES * sizeof(Stamp);
+    void* p = alloc_large(count * sizeof(TTEntry));
+    void* stamps = p ? alloc_large(stamp_bytes) : nullptr;
     if (!stamps) {
-      std::free(p);
+      free_large(p);
       continue;
     }
     tt_entries = static_cast<TTEntry*>(p);
-    line_stamps = static_cast<Stamp*>(stamps);
+    line_stamps = static_cast<Stamp*>(std::memset(stamps, 0, stamp_bytes));
     entry_count = static_cast<u32>(count);
     index_mask = static_cast<u32>(count - 1) & ~u32{1};
     clear_tables();
@@ -156,8 +157,8 @@ int tt_init(int megabytes) {
 
 void tt_free() {
   if (tt_entries && tt_entries != builtin_bucket) {
-    std::free(tt_entries);
-    std::free(line_stamps);
+    free_large(tt_entries);
+    free_large(line_stamps);
   }
   tt_entries = nullptr;
   line_stamps = nullptr;
