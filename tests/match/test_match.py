@@ -269,6 +269,24 @@ class ProcessGroups(unittest.TestCase):
         self.assertEqual([pid for pid in pids if alive(pid)], [])
         self.assertFalse(group.running())
 
+    def test_a_match_past_its_time_is_stopped(self):
+        # xboard can wait for ever on an engine that never answers a ping;
+        # the wall-clock limit then ends xboard (with its engines) and the
+        # display, and says so in the process log.
+        out = tempfile.mkdtemp(prefix="match-test.")
+        self.addCleanup(shutil.rmtree, out)
+        options = match_tool.parse_args([])
+        instance = match_tool.Instance(options, match_tool.TimeControl("40/1"), out, 2, "")
+        instance.xboard = match_tool.Group(["sh", "-c", "sleep 100 & wait"])
+        instance.xvfb = match_tool.Group(["sleep", "100"])
+        instance.started, instance.limit = 0, 1
+        instance.poll()
+        self.assertTrue(instance.timed_out)
+        self.assertFalse(instance.running())
+        self.assertEqual([g.pid for g in (instance.xboard, instance.xvfb) if alive(g.pid) or g.members()], [])
+        with open(os.path.join(out, "processes.log")) as f:
+            self.assertEqual(f.read(), "match %d stopping\n" % os.getpid())
+
 
 class EngineWrapper(unittest.TestCase):
     """The wrapper as xboard runs it: in the match directory, on the
