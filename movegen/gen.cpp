@@ -450,9 +450,13 @@ MoveEntry* gen_evasions(MoveEntry* list, int p) {
   return side == WHITE ? evasions<WHITE>(list, p) : evasions<BLACK>(list, p);
 }
 
+MoveEntry* gen_captures_and_quiets(MoveEntry* list, int p) {
+  return side == WHITE ? captures_and_quiets<WHITE>(list, p) : captures_and_quiets<BLACK>(list, p);
+}
+
 MoveEntry* gen_legal(MoveEntry* list, int p) {
   if (in_check()) return gen_evasions(list, p);
-  return side == WHITE ? captures_and_quiets<WHITE>(list, p) : captures_and_quiets<BLACK>(list, p);
+  return gen_captures_and_quiets(list, p);
 }
 
 #if defined(__x86_64__)

@@ -43,6 +43,9 @@ MoveEntry* gen_piece_moves(MoveEntry* list, u64 targets, u64* pinned, u64 men);
 MoveEntry* gen_ep(MoveEntry* list, int ep, u64 pinned);
 MoveEntry* gen_captures(MoveEntry* list, int p);
 MoveEntry* gen_quiets(MoveEntry* list, int p);
+// Out of check: what gen_captures and then gen_quiets write, in the same
+// order, with each man's attack set computed once for both stages.
+MoveEntry* gen_captures_and_quiets(MoveEntry* list, int p);
 MoveEntry* gen_evasions(MoveEntry* list, int p);
 
 // Every legal move of the position at row p: evasions when in check, else

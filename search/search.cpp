@@ -109,7 +109,7 @@ int search(int alpha, int beta, int depth, int ply) {
     end = gen_evasions(first, ply);
     if (end == first) return ply - MATE_SCORE;
   } else {
-    end = gen_quiets(gen_captures(first, ply), ply);
+    end = gen_captures_and_quiets(first, ply);
     if (end == first) return 0;
   }
   const MoveEntry* const top = score_moves(first, end, ply, hash_move);

@@ -86,8 +86,9 @@ TEST(Reference, RandomPositionsMatch) {
   random_games(std::getenv("TALVO_SANITIZED") ? 4 : 25, 7, [](int p, MoveEntry* first, MoveEntry* end) {
     std::vector<Move> got;
     for (MoveEntry* e = first; e != end; ++e) got.push_back(e->move);
-    // The search runs the two stages apart; they must give the same list in
-    // the same order as the one-pass generation.
+    // Quiescence runs the capture stage alone; the two stages one after the
+    // other must give the same list in the same order as the one-pass
+    // generation of the full-width search.
     static MoveEntry staged[256];
     const std::vector<Move> stages = [&] {
       std::vector<Move> moves;
