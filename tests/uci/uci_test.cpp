@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,7 +15,38 @@ namespace {
 
 // 21 men: the book is never asked.
 const std::string MIDDLEGAME = "r4rk1/pp3ppp/2n5/3q4/3P4/5N2/PP3PPP/R2Q1RK1 w - - 0 15";
-const std::regex MOVE("[a-h][1-8][a-h][1-8][nbrq]?");
+bool is_digits(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Coordinate move text.
+bool is_move(const std::string& m) {
+  if (m.size() != 4 && !(m.size() == 5 && std::string("nbrq").find(m[4]) != std::string::npos)) return false;
+  for (int i = 0; i < 4; i += 2)
+    if (m[i] < 'a' || m[i] > 'h' || m[i + 1] < '1' || m[i + 1] > '8') return false;
+  return true;
+}
+
+// One of the twenty first moves of the side whose men start on `back` and
+// `pawns` ('1' and '2' for white).
+bool is_first_move(const std::string& m, char back, char pawns) {
+  const int ahead = pawns > back ? 1 : -1;
+  if (m.size() != 4) return false;
+  if (m[1] == pawns)
+    return m[0] >= 'a' && m[0] <= 'h' && m[2] == m[0] && (m[3] == pawns + ahead || m[3] == pawns + 2 * ahead);
+  const std::string knight_moves[] = {"ba", "bc", "gf", "gh"};
+  for (const std::string& k : knight_moves)
+    if (m[0] == k[0] && m[1] == back && m[2] == k[1] && m[3] == back + 2 * ahead) return true;
+  return false;
+}
+
+// "N nodes N nps" with the given node total.
+bool is_bench_line(const std::string& line, const std::string& total) {
+  const std::string head = total + " nodes ";
+  if (line.rfind(head, 0) != 0 || line.size() < head.size() + 5 || line.compare(line.size() - 4, 4, " nps") != 0)
+    return false;
+  return is_digits(line.substr(head.size(), line.size() - 4 - head.size()));
+}
 
 class Uci : public Session {
  public:
@@ -246,17 +276,17 @@ TEST(Uci, HostileInputIsReportedOrIgnoredAndThePositionKept) {
     }
   }
   // The refused FEN left the start position; the line too long left it alone.
-  EXPECT_TRUE(std::regex_match(uci.best("go depth 1"), std::regex("[a-h][23][a-h][34]|[bg]1[acfh]3")));
+  EXPECT_TRUE(is_first_move(uci.best("go depth 1"), '1', '2'));
   // Garbage numbers read as 0 (a spent clock: move at once) or are skipped.
   for (const char* go : {"go wtime x btime y", "go depth", "go movetime -5", "go nodes 0 depth 99",
                          "go searchmoves e2e4 depth 2", "go wtime 0 btime 0 movestogo 0", "go ponder depth 1"}) {
-    EXPECT_TRUE(std::regex_match(uci.best(go), MOVE)) << go;
+    EXPECT_TRUE(is_move(uci.best(go))) << go;
   }
   // A game of 1,000 moves (the knights' shuffle) is played through the record.
   std::string moves;
   for (int i = 0; i < 250; ++i) moves += " g1f3 g8f6 f3g1 f6g8";
   EXPECT_TRUE(uci.answer("position startpos moves" + moves).empty());
-  EXPECT_TRUE(std::regex_match(uci.best("go depth 2"), MOVE));
+  EXPECT_TRUE(is_move(uci.best("go depth 2")));
   EXPECT_EQ(uci.answer("position startpos moves" + moves + " e2e5").at(0), "info string illegal move e2e5");
   uci.send("quit");
   EXPECT_EQ(uci.finish(), 0);
@@ -290,7 +320,7 @@ TEST(Uci, StopIsreadyAndQuitAreAnsweredDuringAnInfiniteSearch) {
   lines = uci.read_until("bestmove ");
   ASSERT_TRUE(uci.found());
   const long long stop_ms = ms_since(start);
-  EXPECT_TRUE(std::regex_match(lines.back().substr(9), MOVE)) << lines.back();
+  EXPECT_TRUE(is_move(lines.back().substr(9))) << lines.back();
 
   uci.send("go infinite");
   uci.read_until("info depth 5");
@@ -316,7 +346,7 @@ TEST(Uci, LinesSentWithStopRunOnceTheSearchHasAnswered) {
   ASSERT_TRUE(uci.found());
   EXPECT_EQ(lines[lines.size() - 2].rfind("bestmove ", 0), 0u);
   const std::string black = uci.best("go depth 1");  // "go depth 3" answers first
-  EXPECT_TRUE(std::regex_match(black, std::regex("[a-h][76][a-h][65]|[bg]8[acfh]6"))) << black;
+  EXPECT_TRUE(is_first_move(black, '8', '7')) << black;
   uci.send("quit");
   EXPECT_EQ(uci.finish(), 0);
 }
@@ -337,7 +367,7 @@ TEST(Uci, TimedSearchesReturnWithinTheirTime) {
   };
   for (const Case& c : cases) {
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(std::regex_match(uci.best(c.go), MOVE)) << c.go;
+    EXPECT_TRUE(is_move(uci.best(c.go))) << c.go;
     const long long ms = ms_since(start);
     EXPECT_LT(ms, c.limit_ms) << c.go;
     std::printf("[ time     ] %s: %lld ms\n", c.go, ms);
@@ -355,19 +385,22 @@ TEST(Uci, TimedSearchesReturnWithinTheirTime) {
 // OpenBench reads the bench total as "N nodes N nps"; it is talvo-bench's.
 TEST(Uci, BenchGivesTalvoBenchsTotal) {
   const RunResult tool = run_program(TALVO_BENCH_BIN, {"4"}, "");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(tool.out, m, std::regex("Nodes searched: ([0-9]+)")));
-  const std::string total = m[1];
+  const std::size_t at = tool.out.find("Nodes searched: ");
+  ASSERT_NE(at, std::string::npos) << tool.out;
+  const std::string total = tool.out.substr(at + 16, tool.out.find('\n', at) - at - 16);
+  ASSERT_TRUE(is_digits(total)) << total;
   const RunResult line = run_program(TALVO_UCI_BIN, {"bench", "4"}, "");
   EXPECT_EQ(line.status, 0);
-  EXPECT_TRUE(std::regex_match(line.out, std::regex(total + " nodes [0-9]+ nps\n"))) << line.out;
+  EXPECT_TRUE(!line.out.empty() && line.out.back() == '\n' &&
+              is_bench_line(line.out.substr(0, line.out.size() - 1), total))
+      << line.out;
   Uci uci;
   uci.send("setoption name OwnBook value false");
   uci.send("position startpos moves e2e4");
   const std::vector<std::string> before = uci_lines(uci.go("go depth 3"));
   const std::vector<std::string> answer = uci.answer("bench 4");
   ASSERT_EQ(answer.size(), 1u);
-  EXPECT_TRUE(std::regex_match(answer[0], std::regex(total + " nodes [0-9]+ nps"))) << answer[0];
+  EXPECT_TRUE(is_bench_line(answer[0], total)) << answer[0];
   // The game is back on the board after the bench's positions.
   uci.send("setoption name Clear Hash");
   EXPECT_EQ(uci_lines(uci.go("go depth 3")), before);
