@@ -107,6 +107,9 @@ void tt_age();
 void clear_killers();
 bool tt_probe(int ply, TTHit& hit);
 void tt_store(int ply, int depth, int bound, int score, Move move);
+// Starts loading the bucket of `key` into the cache, so that a probe soon
+// after does not wait for memory.
+void tt_prefetch(u64 key);
 // For tests: the number of entries (0 for the built-in bucket), and one
 // slot of a key's bucket decoded as a probe at ply 0 reads it (a mate score
 // shows its stored distance), with its age bit.

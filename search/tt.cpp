@@ -219,6 +219,12 @@ void tt_store(int ply, int depth, int bound, int score, Move move) {
                (static_cast<u64>(std::clamp(depth, 0, MAX_DEPTH_FIELD)) << DEPTH_SHIFT) | move_bits;
 }
 
+void tt_prefetch(u64 key) {
+  const u32 i = bucket_index(key);
+  __builtin_prefetch(tt_entries + i);
+  __builtin_prefetch(line_stamps + i / LINE_ENTRIES);
+}
+
 u32 tt_entry_count() { return entry_count; }
 
 TTSlot tt_slot(u64 key, int slot) {
