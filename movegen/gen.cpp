@@ -13,6 +13,12 @@
 MoveEntry legal_moves[256];
 int legal_count;
 
+#if defined(__x86_64__)
+const bool hardware_popcount = __builtin_cpu_supports("popcnt");
+#else
+const bool hardware_popcount = false;
+#endif
+
 namespace {
 
 constexpr u64 FILE_A = 0x0101010101010101ull;
@@ -330,34 +336,12 @@ MoveEntry* evasions(MoveEntry* list, int p) {
 
 // ---------------------------------------------------------------- counting
 // count_legal mirrors captures_and_quiets stage by stage, but where that
-// writes one entry per destination it counts a destination set at once. The
-// population count is the processor's instruction when it has one (chosen
-// once at start-up), else a bit-parallel count: the default build runs on
-// every x86-64 processor.
-
-int soft_count(u64 b) {
-  b -= (b >> 1) & 0x5555555555555555;
-  b = (b & 0x3333333333333333) + ((b >> 2) & 0x3333333333333333);
-  b = (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0F;
-  return static_cast<int>((b * 0x0101010101010101) >> 56);
-}
-
-template <bool Hardware>
-inline int count_bits(u64 b) {
-#if defined(__x86_64__)
-  if (Hardware) {
-    u64 n;
-    asm("popcnt %1, %0" : "=r"(n) : "r"(b));
-    return static_cast<int>(n);
-  }
-#endif
-  return soft_count(b);
-}
+// writes one entry per destination it counts a destination set at once.
 
 // pawn_moves, counted: a pinned origin keeps only destinations on its ray.
 template <bool Hardware>
 inline int count_pawn_moves(u64 dests, int offset, u64 pinned) {
-  if (!pinned) return count_bits<Hardware>(dests);
+  if (!pinned) return popcount<Hardware>(dests);
   int n = 0;
   for (; dests; dests &= dests - 1) {
     const int to = __builtin_ctzll(dests), from = to - offset;
@@ -387,7 +371,7 @@ int count_captures_and_quiets(int p) {
   u64 pinned = find_pins();
   int n = 0;
   for_each_piece<false>(&pinned, bitboard[Us] & ~bitboard[Us + PAWN], ~bitboard[Us],
-                        [&](int, int, u64 dests) { n += count_bits<Hardware>(dests & ~bitboard[Us]); });
+                        [&](int, int, u64 dests) { n += popcount<Hardware>(dests & ~bitboard[Us]); });
   const u64 enemy = bitboard[Us ^ 8], empty = ~(w_men | b_men);
   const u64 pawns = bitboard[P::code], movers = pawns & ~P::seventh;
   n += count_pawn_moves<Hardware>(P::cap_a(movers) & enemy, P::to_a, pinned);
@@ -458,11 +442,5 @@ MoveEntry* gen_legal(MoveEntry* list, int p) {
   if (in_check()) return gen_evasions(list, p);
   return gen_captures_and_quiets(list, p);
 }
-
-#if defined(__x86_64__)
-const bool hardware_popcount = __builtin_cpu_supports("popcnt");
-#else
-const bool hardware_popcount = false;
-#endif
 
 int count_legal(int p, bool hardware) { return hardware ? count_moves<true>(p) : count_moves<false>(p); }

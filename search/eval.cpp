@@ -72,16 +72,27 @@ static_assert(BITS_IN_BYTE[0xFF] == 8 && BITS_IN_BYTE[0x81] == 2);
 // pawn but the first on each file it holds.
 int doubled_pawns(u64 pawns, int count) { return count - BITS_IN_BYTE[occupied_files(pawns)]; }
 
+// The centralisation of the men of b: by rings with the population count
+// instruction, otherwise a short loop over the (at most four) men.
+template <bool Hardware>
 int minor_centralisation(u64 men) {
+  if (Hardware)
+    return 8 * popcount<true>(men & CENTRE) + 4 * popcount<true>(men & INNER_RING) +
+           2 * popcount<true>(men & OUTER_RING);
   int sum = 0;
   for (; men; men &= men - 1) sum += centralisation(__builtin_ctzll(men));
   return sum;
 }
-}  // namespace
 
-int evaluate() {
+template <bool Hardware>
+int centre_pawns(u64 pawns) {
+  return Hardware ? popcount<true>(pawns & centre_squares) : count_few(pawns & centre_squares);
+}
+
+template <bool Hardware>
+int evaluate_with() {
   int score = w_material - b_material;
-  score += CENTRE_PAWN_BONUS * (count_few(w_pawn & centre_squares) - count_few(b_pawn & centre_squares));
+  score += CENTRE_PAWN_BONUS * (centre_pawns<Hardware>(w_pawn) - centre_pawns<Hardware>(b_pawn));
 
   // Advancement: a white pawn scores its rank, a black pawn its distance from
   // the eighth rank.
@@ -89,7 +100,10 @@ int evaluate() {
   score += rank_sum(w_pawn) - (7 * b_count - rank_sum(b_pawn));
   score -= DOUBLED_PAWN_PENALTY * (doubled_pawns(w_pawn, w_count) - doubled_pawns(b_pawn, b_count));
 
-  score += minor_centralisation(w_knight | w_bishop) - minor_centralisation(b_knight | b_bishop);
+  score += minor_centralisation<Hardware>(w_knight | w_bishop) - minor_centralisation<Hardware>(b_knight | b_bishop);
   if (w_pieces + b_pieces <= KING_TERM_MAX_PIECES) score += centralisation(w_king_sq) - centralisation(b_king_sq);
   return side == BLACK ? -score : score;
 }
+}  // namespace
+
+int evaluate(bool hardware) { return hardware ? evaluate_with<true>() : evaluate_with<false>(); }

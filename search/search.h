@@ -122,7 +122,8 @@ u32 tt_entry_count();
 TTSlot tt_slot(u64 key, int slot);
 
 // ---------------------------------------------------------------- evaluation and search
-int evaluate();
+// `hardware` as for popcount: the same score either way.
+int evaluate(bool hardware = hardware_popcount);
 int quiesce(int alpha, int beta, int ply);
 int search(int alpha, int beta, int depth, int ply);
 

@@ -7,8 +7,10 @@ namespace {
 
 using EvalTest = SearchTest;
 
+// Also checks that the bit-parallel count scores as the processor's does.
 int eval_of(const char* fen) {
   EXPECT_TRUE(load_fen(fen)) << fen << ": " << fen_error;
+  EXPECT_EQ(evaluate(false), evaluate()) << fen;
   return evaluate();
 }
 
