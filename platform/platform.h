@@ -35,8 +35,9 @@ enum ReadResult { READ_LINE, READ_LONG_LINE, READ_END };
 // first as a line.
 ReadResult read_line(std::string& line, std::size_t limit);
 
-// A block for a large table, not zeroed, aligned for huge pages and backed
-// by them where the system allows; null when it cannot be had. Released only
-// by free_large (which accepts null).
-void* alloc_large(std::size_t bytes);
+// A block for a large table, not zeroed, aligned for huge pages; with
+// `huge_pages` also backed by them where the system allows, each then zeroed
+// whole by the system at its first touch. Null when it cannot be had.
+// Released only by free_large (which accepts null).
+void* alloc_large(std::size_t bytes, bool huge_pages);
 void free_large(void* p);

@@ -63,6 +63,13 @@ static_assert((MOVE_BITS & OLD_BIT) == 0 && (BOUND_MASK & (SCORE_MASK << SCORE_S
 // 4096 MB would be 2^32 bytes; larger requests are taken as the largest
 // size the sizing handles (a 2048 MB table).
 constexpr int MAX_MEGABYTES = 4095;
+// Huge pages spare the probes most of their TLB misses (a third more nodes
+// per second at 16 MB), but the system zeroes each 2 MB page whole at its
+// first touch, and a search touches nearly every page of the table at once:
+// with hundreds of megabytes that took most of the first moves of a fast
+// game. Small pages are zeroed as the search reaches them, so larger tables
+// keep those.
+constexpr u64 HUGE_PAGE_TABLE_LIMIT = u64{32} << 20;
 // An absurd "sd" must not spill out of the depth field into the move.
 constexpr int MAX_DEPTH_FIELD = static_cast<int>(DEPTH_MASK);
 
@@ -135,9 +142,11 @@ int tt_init(int megabytes) {
     while (count <= static_cast<u64>(n) * 32768) count <<= 1;
     // The entries need no zeroing here: the clear below leaves every line
     // owing one. The stamps start at 0, before that clear.
+    const u64 bytes = count * sizeof(TTEntry);
     const u64 stamp_bytes = count / LINE_ENTRIES * sizeof(Stamp);
-    void* p = alloc_large(count * sizeof(TTEntry));
-    void* stamps = p ? alloc_large(stamp_bytes) : nullptr;
+    const bool huge_pages = bytes <= HUGE_PAGE_TABLE_LIMIT;
+    void* p = alloc_large(bytes, huge_pages);
+    void* stamps = p ? alloc_large(stamp_bytes, huge_pages) : nullptr;
     if (!stamps) {
       free_large(p);
       continue;
@@ -147,7 +156,7 @@ int tt_init(int megabytes) {
     entry_count = static_cast<u32>(count);
     index_mask = static_cast<u32>(count - 1) & ~u32{1};
     clear_tables();
-    return static_cast<int>(count * sizeof(TTEntry) >> 20);
+    return static_cast<int>(bytes >> 20);
   }
   tt_entries = builtin_bucket;
   line_stamps = &builtin_stamp;
