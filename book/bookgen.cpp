@@ -29,6 +29,7 @@
 
 #include "book/book.h"
 #include "engine/engine.h"
+#include "platform/platform.h"
 #include "search/search.h"
 
 #ifndef TALVO_BOOK_SOURCE
@@ -268,6 +269,7 @@ int check_blunders(const std::vector<Entry>& entries, int depth) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  init_io();
   int blunder_depth = 0;
   int a = 1;
   if (a < argc && std::strcmp(argv[a], "--check-blunders") == 0) {

@@ -14,6 +14,7 @@
 
 #include "book/book.h"
 #include "engine/engine.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ bool replay(const std::vector<std::string>& path) {
 }  // namespace
 
 int main() {
+  init_io();
   start_up(4, false);
 
   const int n = opening_book.count;

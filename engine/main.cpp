@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/engine.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ void print_usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  init_io();
   // Only these exact words are options; anything else is a hash size, read as
   // ever (text without digits gives the smallest table).
   if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {

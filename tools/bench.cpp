@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/engine.h"
+#include "platform/platform.h"
 #include "search/search.h"
 
 namespace {
@@ -16,6 +17,7 @@ void print_position(int index) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  init_io();
   const int depth = argc > 1 ? std::atoi(argv[1]) : BENCH_DEFAULT_DEPTH;
   if (depth < 1) {
     std::fprintf(stderr, "usage: talvo-bench [DEPTH]   (DEPTH >= 1, default %d)\n", BENCH_DEFAULT_DEPTH);
