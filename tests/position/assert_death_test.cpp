@@ -10,6 +10,13 @@
 
 namespace {
 
+// abort() raises SIGABRT on POSIX; the Windows C runtime exits with status 3.
+#ifdef _WIN32
+const ::testing::ExitedWithCode aborted(3);
+#else
+const ::testing::KilledBySignal aborted(SIGABRT);
+#endif
+
 // Line of the first line of a source file that contains `needle`.
 int line_of(const std::string& file, const std::string& needle) {
   std::ifstream in(std::string(TALVO_SOURCE_DIR) + "/" + file);
@@ -39,31 +46,29 @@ class AssertDeath : public ::testing::Test {
 };
 
 TEST_F(AssertDeath, PutOnOccupiedSquare) {
-  EXPECT_EXIT(put_piece(QUEEN, 4), ::testing::KilledBySignal(SIGABRT),
-              report("board[b1]==ESQ", "move", "position/move.cpp"));
+  EXPECT_EXIT(put_piece(QUEEN, 4), aborted, report("board[b1]==ESQ", "move", "position/move.cpp"));
 }
 
 TEST_F(AssertDeath, RemoveWrongManOrKing) {
   const std::string want = report("(board[b2]==c1) && ((c1 & TYPE) != KING)", "move", "position/move.cpp");
-  EXPECT_EXIT(remove_piece(KNIGHT, 8), ::testing::KilledBySignal(SIGABRT), want);
-  EXPECT_EXIT(remove_piece(BLACK + KING, 60), ::testing::KilledBySignal(SIGABRT), want);
+  EXPECT_EXIT(remove_piece(KNIGHT, 8), aborted, want);
+  EXPECT_EXIT(remove_piece(BLACK + KING, 60), aborted, want);
 }
 
 TEST_F(AssertDeath, MoveThatDoesNotMatchTheBoard) {
   const std::string want = report("board[b1]==c1 && board[b2]==ESQ", "move", "position/move.cpp");
   // The piece field names a knight where a pawn stands.
-  EXPECT_EXIT(make_move(make_move_word(12, 28, 0, 0, KNIGHT, NORMAL), 0), ::testing::KilledBySignal(SIGABRT), want);
+  EXPECT_EXIT(make_move(make_move_word(12, 28, 0, 0, KNIGHT, NORMAL), 0), aborted, want);
   // A destination that is not empty.
-  EXPECT_EXIT(move_piece(ROOK, 0, 8), ::testing::KilledBySignal(SIGABRT), want);
+  EXPECT_EXIT(move_piece(ROOK, 0, 8), aborted, want);
 }
 
 TEST_F(AssertDeath, GeneratorGivenPawnsOrPinnedKing) {
   u64 pinned = 0;
-  EXPECT_EXIT(gen_piece_moves(legal_moves, ~u64{0}, &pinned, w_men), ::testing::KilledBySignal(SIGABRT),
+  EXPECT_EXIT(gen_piece_moves(legal_moves, ~u64{0}, &pinned, w_men), aborted,
               report("(men & (w_pawn | b_pawn))==0", "gen", "movegen/gen.cpp"));
   pinned = w_king;
-  EXPECT_EXIT(gen_piece_moves(legal_moves, ~u64{0}, &pinned, w_king), ::testing::KilledBySignal(SIGABRT),
-              report("0", "gen", "movegen/gen.cpp"));
+  EXPECT_EXIT(gen_piece_moves(legal_moves, ~u64{0}, &pinned, w_king), aborted, report("0", "gen", "movegen/gen.cpp"));
 }
 
 }  // namespace

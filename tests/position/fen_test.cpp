@@ -170,19 +170,9 @@ TEST(Fen, PlacementMayBeShortOrHaveRunsOfDigits) {
 }
 
 std::string captured_board(bool flipped) {
-  std::fflush(stdout);
-  char* buf = nullptr;
-  size_t len = 0;
-  FILE* mem = open_memstream(&buf, &len);
-  FILE* saved = stdout;
-  stdout = mem;
+  ::testing::internal::CaptureStdout();
   print_board(flipped);
-  std::fflush(mem);
-  stdout = saved;
-  std::fclose(mem);
-  std::string out(buf, len);
-  std::free(buf);
-  return out;
+  return ::testing::internal::GetCapturedStdout();
 }
 
 TEST(Fen, PrintBoardBothWays) {
