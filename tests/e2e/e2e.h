@@ -45,3 +45,19 @@ inline std::string move_lines(const std::string& moves) {
 
 // The unflipped board of a position, as "board" draws it.
 inline std::string board_of(const std::string& fen) { return xboard_session("setboard " + fen + "\nboard\n"); }
+
+// A thinking line without its elapsed-time field (the third number).
+inline std::string untimed(const std::string& line) {
+  size_t a = line.find(' '), b = line.find(' ', a + 1), c = line.find(' ', b + 1);
+  if (c == std::string::npos) return line;
+  return line.substr(0, b) + line.substr(c);
+}
+
+// The lines of an xboard session with the thinking lines' times taken out:
+// what is left depends only on the commands, on every run and platform.
+inline std::vector<std::string> untimed_session(const std::string& commands) {
+  std::vector<std::string> lines = xboard_lines(commands);
+  for (auto& l : lines)
+    if (l.rfind("move ", 0) != 0 && l.find('{') == std::string::npos) l = untimed(l);
+  return lines;
+}

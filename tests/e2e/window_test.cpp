@@ -6,20 +6,6 @@
 
 namespace {
 
-// A thinking line without its elapsed-time field (the third number).
-std::string untimed(const std::string& line) {
-  size_t a = line.find(' '), b = line.find(' ', a + 1), c = line.find(' ', b + 1);
-  if (c == std::string::npos) return line;
-  return line.substr(0, b) + line.substr(c);
-}
-
-std::vector<std::string> untimed_session(const std::string& commands) {
-  std::vector<std::string> lines = xboard_lines(commands);
-  for (auto& l : lines)
-    if (l.rfind("move ", 0) != 0 && l.find('{') == std::string::npos) l = untimed(l);
-  return lines;
-}
-
 TEST(AspirationWindow, FailHighLineCarriesBangThenTheSameDepthIsSearchedAgain) {
   // Depth 1 sees only a rook up; depth 2 finds the back-rank mate, far above
   // the window: "!" on the failing move, then the full-window re-search.
