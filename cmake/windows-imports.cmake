@@ -1,0 +1,27 @@
+# Fails unless every program given imports only DLLs that come with every
+# Windows installation, so that a user can run it without installing a
+# runtime (the C++ runtime and the thread library are linked in statically).
+#   cmake -DOBJDUMP=... -DPROGRAMS=a.exe;b.exe -P windows-imports.cmake
+cmake_minimum_required(VERSION 3.25)
+set(system_dlls kernel32.dll msvcrt.dll user32.dll advapi32.dll ws2_32.dll shell32.dll)
+if(NOT PROGRAMS)
+  message(FATAL_ERROR "no programs to check")
+endif()
+foreach(program IN LISTS PROGRAMS)
+  execute_process(COMMAND ${OBJDUMP} -p ${program} OUTPUT_VARIABLE headers RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} cannot read ${program}")
+  endif()
+  string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
+  if(NOT imports)
+    message(FATAL_ERROR "${program}: no imports found")
+  endif()
+  foreach(import IN LISTS imports)
+    string(REPLACE "DLL Name: " "" dll "${import}")
+    string(TOLOWER "${dll}" dll)
+    if(NOT dll IN_LIST system_dlls)
+      message(FATAL_ERROR "${program} needs ${dll}, which Windows does not provide")
+    endif()
+    message(STATUS "${program}: ${dll}")
+  endforeach()
+endforeach()
