@@ -1,5 +1,3 @@
-#include "support/run_talvo.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,6 +7,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+
+#include "support/run_talvo.h"
 
 namespace {
 

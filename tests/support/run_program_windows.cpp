@@ -55,11 +55,28 @@ void feed(HANDLE pipe, const std::string* input) {
   CloseHandle(pipe);
 }
 
-// Exit code of a child ended after its timeout, the value a POSIX shell
-// reports for SIGKILL, so that tests read one convention.
-constexpr DWORD KILLED_STATUS = 128 + 9;
-
 }  // namespace
+
+void* spawn_program(const std::string& path, const std::vector<std::string>& args, void* in, void* out, void* err) {
+  std::string command_line = quote_argument(path);
+  for (const std::string& a : args) command_line += ' ' + quote_argument(a);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION child{};
+  // No crash dialog or debugger for a child that dies: the test reads its
+  // exit code instead.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+  // The program is found from the command line, as a shell finds it, so a
+  // path without ".exe" names the program too.
+  if (!CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child))
+    return nullptr;
+  CloseHandle(child.hThread);
+  return child.hProcess;
+}
 
 RunResult run_program(const std::string& path, const std::vector<std::string>& args, const std::string& input,
                       int timeout_s) {
@@ -67,46 +84,28 @@ RunResult run_program(const std::string& path, const std::vector<std::string>& a
   HANDLE in_read, in_write, out_read, out_write, err_read, err_write;
   if (!make_pipe(in_read, in_write, false)) return result;
   if (!make_pipe(out_read, out_write, true) || !make_pipe(err_read, err_write, true)) return result;
-
-  std::string command_line = quote_argument(path);
-  for (const std::string& a : args) command_line += ' ' + quote_argument(a);
-
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in_read;
-  startup.hStdOutput = out_write;
-  startup.hStdError = err_write;
-  PROCESS_INFORMATION child{};
-  // No crash dialog or debugger for a child that dies: the test reads its
-  // exit code instead.
-  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
-  // The program is found from the command line, as a shell finds it, so a
-  // path without ".exe" names the program too.
-  const BOOL started =
-      CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child);
+  HANDLE child = spawn_program(path, args, in_read, out_write, err_write);
   CloseHandle(in_read);
   CloseHandle(out_write);
   CloseHandle(err_write);
-  if (!started) {
+  if (!child) {
     CloseHandle(in_write);
     CloseHandle(out_read);
     CloseHandle(err_read);
     result.status = 127;
     return result;
   }
-  CloseHandle(child.hThread);
 
   std::thread feeder(feed, in_write, &input);
   std::thread out_reader(drain, out_read, &result.out);
   std::thread err_reader(drain, err_read, &result.err);
-  if (WaitForSingleObject(child.hProcess, static_cast<DWORD>(timeout_s) * 1000) != WAIT_OBJECT_0) {
-    TerminateProcess(child.hProcess, KILLED_STATUS);
-    WaitForSingleObject(child.hProcess, INFINITE);
+  if (WaitForSingleObject(child, static_cast<DWORD>(timeout_s) * 1000) != WAIT_OBJECT_0) {
+    TerminateProcess(child, KILLED_STATUS);
+    WaitForSingleObject(child, INFINITE);
   }
   DWORD code = 0;
-  GetExitCodeProcess(child.hProcess, &code);
-  CloseHandle(child.hProcess);
+  GetExitCodeProcess(child, &code);
+  CloseHandle(child);
   // The child is gone, so its pipe ends are closed and the threads finish.
   out_reader.join();
   err_reader.join();

@@ -21,8 +21,17 @@ inline RunResult run_talvo(const std::string& input, const std::vector<std::stri
   return run_program(TALVO_BIN, args, input, timeout_s);
 }
 
+#ifdef _WIN32
+// Starts the program on the given inheritable standard handles; its process
+// handle, or null if it cannot be started.
+void* spawn_program(const std::string& path, const std::vector<std::string>& args, void* in, void* out, void* err);
+// Exit code given to a child ended after its timeout: what a POSIX shell
+// reports for SIGKILL, so that tests read one convention.
+constexpr unsigned KILLED_STATUS = 128 + 9;
+#else
 // In a forked child: becomes the program (exit status 127 if it cannot).
 [[noreturn]] void exec_program(const std::string& path, const std::vector<std::string>& args);
+#endif
 
 // Lines of a text, without their line ends.
 std::vector<std::string> split_lines(const std::string& text);

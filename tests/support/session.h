@@ -4,8 +4,11 @@
 // it answers. The program is ended (and reaped) when the session is.
 #pragma once
 
+#ifndef _WIN32
 #include <sys/types.h>
+#endif
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -27,11 +30,19 @@ class Session {
   int finish(int timeout_ms = 10000);
 
  private:
+  static int elapsed_ms(std::chrono::steady_clock::time_point since);
   // What the program wrote within `timeout_ms`, into pending_ (closes the
   // pipe at its end).
   void read_output(int timeout_ms);
+  bool output_open() const;
+#ifdef _WIN32
+  void* process_ = nullptr;  // HANDLEs
+  void* in_ = nullptr;
+  void* out_ = nullptr;
+#else
   pid_t pid_ = -1;
   int in_ = -1, out_ = -1;
+#endif
   std::string pending_;
   bool found_ = false;
   int status_ = -1;
