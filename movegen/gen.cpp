@@ -218,6 +218,13 @@ MoveEntry* pawn_captures(MoveEntry* list, int p, u64 pinned) {
   return promotion_sets<Us>(list, ~u64{0}, pinned, QUEEN_ONLY);
 }
 
+// The squares between king and rook, which must be empty to castle.
+constexpr u64 W_KS_GAP = square_bit[F1] | square_bit[G1];
+constexpr u64 W_QS_GAP = square_bit[B1] | square_bit[C1] | square_bit[D1];
+constexpr u64 B_KS_GAP = W_KS_GAP << (A8 - A1);
+constexpr u64 B_QS_GAP = W_QS_GAP << (A8 - A1);
+static_assert(W_KS_GAP == 0x60 && W_QS_GAP == 0x0E);
+
 // Castling, king side first. Not in check, so the king's square is not
 // tested; a right set implies king and rook at home.
 template <int Us>
@@ -226,14 +233,14 @@ MoveEntry* castles(MoveEntry* list, int p) {
   const int rights = castling[p];
   constexpr int them = Us ^ 8;
   if (Us == WHITE) {
-    if ((rights & CASTLE_WK) && !(occ & 0x60ull) && !attacked(5, them) && !attacked(6, them))
+    if ((rights & CASTLE_WK) && !(occ & W_KS_GAP) && !attacked(F1, them) && !attacked(G1, them))
       list = add(list, W_CASTLE_KS);
-    if ((rights & CASTLE_WQ) && !(occ & 0x0Eull) && !attacked(2, them) && !attacked(3, them))
+    if ((rights & CASTLE_WQ) && !(occ & W_QS_GAP) && !attacked(C1, them) && !attacked(D1, them))
       list = add(list, W_CASTLE_QS);
   } else {
-    if ((rights & CASTLE_BK) && !(occ & (0x60ull << 56)) && !attacked(61, them) && !attacked(62, them))
+    if ((rights & CASTLE_BK) && !(occ & B_KS_GAP) && !attacked(F8, them) && !attacked(G8, them))
       list = add(list, B_CASTLE_KS);
-    if ((rights & CASTLE_BQ) && !(occ & (0x0Eull << 56)) && !attacked(58, them) && !attacked(59, them))
+    if ((rights & CASTLE_BQ) && !(occ & B_QS_GAP) && !attacked(C8, them) && !attacked(D8, them))
       list = add(list, B_CASTLE_QS);
   }
   return list;
@@ -410,7 +417,8 @@ MoveEntry* gen_ep(MoveEntry* list, int ep, u64 pinned) {
   // Capturer and victim leave the rank together: if they are the only men
   // between the king and an enemy rook or queen there, the capture is illegal.
   const u64 r = (v >> 3) == (k >> 3) ? orth_sliders & bitboard[side ^ 8] & rank_mask[k >> 3] : 0;
-  const Move base = white ? 0x3190000u : 0x3910000u;
+  const Move base = white ? make_move_word(0, 0, 0, BLACK + PAWN, WHITE + PAWN, EN_PASSANT)
+                          : make_move_word(0, 0, 0, WHITE + PAWN, BLACK + PAWN, EN_PASSANT);
   for (; capturers; capturers &= capturers - 1) {
     const int c = __builtin_ctzll(capturers);
     if ((pinned & square_bit[c]) && !(pin_ray[c] & square_bit[ep])) continue;

@@ -99,24 +99,24 @@ void make_move(Move move, int p) {
         c &= ~(CASTLE_WK | CASTLE_WQ);
         break;
       case ROOK:
-        if (from == 0) c &= ~CASTLE_WQ;
-        if (from == 7) c &= ~CASTLE_WK;
+        if (from == A1) c &= ~CASTLE_WQ;
+        if (from == H1) c &= ~CASTLE_WK;
         break;
       case BLACK + KING:
         b_king_sq = to;
         c &= ~(CASTLE_BK | CASTLE_BQ);
         break;
       case BLACK + ROOK:
-        if (from == 56) c &= ~CASTLE_BQ;
-        if (from == 63) c &= ~CASTLE_BK;
+        if (from == A8) c &= ~CASTLE_BQ;
+        if (from == H8) c &= ~CASTLE_BK;
         break;
     }
     if (captured == ROOK) {
-      if (to == 0) c &= ~CASTLE_WQ;
-      if (to == 7) c &= ~CASTLE_WK;
+      if (to == A1) c &= ~CASTLE_WQ;
+      if (to == H1) c &= ~CASTLE_WK;
     } else if (captured == BLACK + ROOK) {
-      if (to == 56) c &= ~CASTLE_BQ;
-      if (to == 63) c &= ~CASTLE_BK;
+      if (to == A8) c &= ~CASTLE_BQ;
+      if (to == H8) c &= ~CASTLE_BK;
     }
     castling[p + 1] = c;
     hash_key ^= state_keys[castling[p]] ^ state_keys[c];
@@ -138,11 +138,11 @@ void make_move(Move move, int p) {
       break;
     }
     case CASTLE_KS:
-      move_piece(board[from + 3], from + 3, from + 1);
+      move_piece(board[from + KS_ROOK_FROM], from + KS_ROOK_FROM, from + KS_ROOK_TO);
       fifty[p + 1] = 0;
       break;
     case CASTLE_QS:
-      move_piece(board[from - 4], from - 4, from - 1);
+      move_piece(board[from + QS_ROOK_FROM], from + QS_ROOK_FROM, from + QS_ROOK_TO);
       fifty[p + 1] = 0;
       break;
     case EN_PASSANT:
@@ -176,10 +176,10 @@ void unmake_move(Move move, int p) {
 
   switch (kind) {
     case CASTLE_KS:
-      move_piece(board[from + 1], from + 1, from + 3);
+      move_piece(board[from + KS_ROOK_TO], from + KS_ROOK_TO, from + KS_ROOK_FROM);
       break;
     case CASTLE_QS:
-      move_piece(board[from - 1], from - 1, from - 4);
+      move_piece(board[from + QS_ROOK_TO], from + QS_ROOK_TO, from + QS_ROOK_FROM);
       break;
     case EN_PASSANT:
       put_piece(captured, side == WHITE ? to - 8 : to + 8);

@@ -40,6 +40,15 @@ constexpr int CASTLE_WQ = 2;
 constexpr int CASTLE_BK = 4;
 constexpr int CASTLE_BQ = 8;
 
+// The squares castling moves men between and tests.
+constexpr int A1 = 0, B1 = 1, C1 = 2, D1 = 3, E1 = 4, F1 = 5, G1 = 6, H1 = 7;
+constexpr int A8 = 56, B8 = 57, C8 = 58, D8 = 59, E8 = 60, F8 = 61, G8 = 62, H8 = 63;
+// Castling moves the rook from the corner to the square the king crossed:
+// h-file rook three files right of the king to one right, a-file rook four
+// left to one left.
+constexpr int KS_ROOK_FROM = H1 - E1, KS_ROOK_TO = F1 - E1;
+constexpr int QS_ROOK_FROM = A1 - E1, QS_ROOK_TO = D1 - E1;
+
 constexpr int MAX_ROWS = 72;
 
 // ---------------------------------------------------------------- move text
