@@ -195,6 +195,11 @@ void set_option(const std::vector<std::string>& words) {
 // Puts the game `fen` + `moves` on the board, playing only the new moves when
 // it continues the game already there. A refused position leaves the
 // starting position; a move that is not legal ends the list there.
+//
+// The game loader refuses a position without a legal move, since a finished
+// game cannot be played on, but a GUI stepping through a game to its mate or
+// stalemate sends that final position: it is kept, so that "go" answers
+// "bestmove 0000" instead of a move of the starting position.
 void set_game(const std::string& fen, const std::vector<std::string>& moves) {
   std::size_t played = 0;
   const bool continues = fen == game_fen && moves.size() >= game_moves.size() &&
@@ -205,9 +210,13 @@ void set_game(const std::string& fen, const std::vector<std::string>& moves) {
     game_moves.clear();
     game_fen = fen;
     if (!load_fen(fen.c_str())) {
-      send("info string %s", fen_error);
-      game_fen = start_fen;
-      return;
+      if (!::set_position(fen.c_str())) {
+        send("info string %s", fen_error);
+        game_fen = start_fen;
+        return;
+      }
+      refresh_legal_moves();
+      clear_tables();
     }
   }
   for (std::size_t i = played; i < moves.size(); ++i) {

@@ -295,7 +295,9 @@ TEST(Uci, HostileInputIsReportedOrIgnoredAndThePositionKept) {
 TEST(Uci, NoLegalMoveAnswersTheNullMove) {
   Uci uci;
   for (const char* position :
-       {"position startpos moves f2f3 e7e5 g2g4 d8h4", "position fen k7/8/8/2Q5/8/8/8/7K w - - 0 1 moves c5b6"}) {
+       {"position startpos moves f2f3 e7e5 g2g4 d8h4", "position fen k7/8/8/2Q5/8/8/8/7K w - - 0 1 moves c5b6",
+        // The final position itself, mate and stalemate, as a GUI sends it.
+        "position fen 7k/5QQ1/8/8/8/8/8/K7 b - - 0 1", "position fen 7k/8/6Q1/8/8/8/8/K5R1 b - - 0 1"}) {
     uci.send(position);
     EXPECT_EQ(uci.go("go depth 3"), std::vector<std::string>{"bestmove 0000"}) << position;
   }
