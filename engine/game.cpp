@@ -28,14 +28,9 @@ int promo_type(char letter) {
   return 0;
 }
 
-bool is_third_occurrence() {
-  if (fifty[0] < 4) return false;
-  int seen = 0;
-  for (int d = 4; d <= fifty[0] && record_top - d >= 0; d += 2) {
-    if (game_record[record_top - d].key == hash_key && ++seen == 2) return true;
-  }
-  return false;
-}
+// Twice before with the same side to move, within the plies since the last
+// irreversible move (the nearest such earlier position is 4 plies back).
+bool is_third_occurrence() { return record_repetitions(4, fifty[0], 2) == 2; }
 
 // Squares of the colour of a1 (a dark square), one bit per square.
 constexpr u64 DARK_SQUARES = 0xAA55AA55AA55AA55ull;

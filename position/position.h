@@ -142,6 +142,17 @@ constexpr int RECORD_SIZE = 201;
 extern GameRecord game_record[RECORD_SIZE];
 extern int record_top;
 
+// The repetition scan over the game record: how many entries hold hash_key
+// at distances first, first + 2, ... plies back from entry record_top (so
+// every one with the same side to move as the first), no further back than
+// `last` plies nor before entry 0. Counting stops at `enough`.
+inline int record_repetitions(int first, int last, int enough) {
+  int found = 0;
+  for (int d = first; d <= last && record_top - d >= 0; d += 2)
+    if (game_record[record_top - d].key == hash_key && ++found == enough) break;
+  return found;
+}
+
 // ---------------------------------------------------------------- assertions
 // Consistency checks that stay active in every build: a failure reports the
 // expression, the source name and the line, then aborts.

@@ -23,18 +23,12 @@ constexpr int FIFTY_MOVE_LIMIT = 100;
 bool is_repetition(int ply, int f) {
   const int needed = ply > 1 ? 1 : 2;
   int found = 0;
-  for (int d = 4; d <= f; d += 2) {
-    u64 key;
-    if (d <= ply) {
-      key = search_stack[ply - d].key;
-    } else {
-      const int index = record_top - (d - ply);
-      if (index < 0) break;
-      key = game_record[index].key;
-    }
-    if (key == hash_key && ++found >= needed) return true;
-  }
-  return false;
+  int d = 4;
+  for (; d <= f && d <= ply; d += 2)
+    if (search_stack[ply - d].key == hash_key && ++found == needed) return true;
+  // The path is d - ply plies short of reaching back d plies: the rest lies
+  // in the game record, counted from the root.
+  return record_repetitions(d - ply, f - ply, needed - found) == needed - found;
 }
 
 // Draw by repetition, the fifty-move rule (unless the side to move is mated)

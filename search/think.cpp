@@ -30,12 +30,7 @@ int clamp_ms(long long ms) { return static_cast<int>(std::clamp<long long>(ms, I
 // The game position already occurred with the same side to move since the
 // last irreversible move: the old tables were learnt on a line the game has
 // now left behind, and stale draw-blind scores could steer into a repetition.
-bool root_repeats_game_position() {
-  if (fifty[0] < 4) return false;
-  for (int d = 4; d <= fifty[0] && record_top - d >= 0; d += 2)
-    if (game_record[record_top - d].key == hash_key) return true;
-  return false;
-}
+bool root_repeats_game_position() { return record_repetitions(4, fifty[0], 1) == 1; }
 
 void prepare_tables() {
   if (root_repeats_game_position() || fifty[0] > CLEAR_TABLES_FIFTY) {
