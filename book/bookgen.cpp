@@ -231,10 +231,7 @@ void emit_book(const std::vector<Entry>& sorted) {
 
 // Score of the side to move after playing m from the game position.
 int score_after(Move m, int depth, int alpha, int beta) {
-  search_start = tick_ms();
-  stop_search = false;
-  search_stack[0].key = hash_key;
-  search_stack[0].moves_end = move_stack;
+  start_search(1 << 30);  // only the depth ends a search
   make_move(m, 0);
   int score = -search(-beta, -alpha, depth, 1);
   unmake_move(m, 0);
@@ -243,7 +240,6 @@ int score_after(Move m, int depth, int alpha, int beta) {
 
 int check_blunders(const std::vector<Entry>& entries, int depth) {
   constexpr int INF = MATE_SCORE + 1;
-  time_budget = 1 << 30;  // only the depth ends a search
   int blunders = 0;
   for (const Entry& e : entries) {
     play_path(e, nullptr);

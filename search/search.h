@@ -49,6 +49,18 @@ inline int tick_diff(std::int32_t later, std::int32_t earlier) {
 // front end asks for a stop.
 void check_clock();
 
+// How every search from the game position starts: the clock running from now
+// with `budget` milliseconds and not stopped, and the root's stack entry (the
+// game position's key for the repetition test, the start of the move buffer
+// for ply 1's list). The searches never write entry 0.
+inline void start_search(int budget) {
+  search_start = tick_ms();
+  stop_search = false;
+  time_budget = budget;
+  search_stack[0].key = hash_key;
+  search_stack[0].moves_end = move_stack;
+}
+
 // ---------------------------------------------------------------- ordering
 extern u32 history[2][4096];  // [side >> 3][history_index(move)]
 // The from and to fields of a move, from + 64 * to.

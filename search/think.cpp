@@ -82,9 +82,7 @@ void move_to_front(MoveEntry* list, MoveEntry* entry) {
 }
 
 Move think() {
-  search_start = tick_ms();
-  stop_search = false;
-  time_budget = compute_time_budget();
+  start_search(compute_time_budget());
   prepare_tables();
   iteration = 1;
   root_score = 0;
@@ -96,8 +94,6 @@ Move think() {
     // One pass over the root moves; the lower bound of each child window is
     // the best score of this pass so far.
     pv_length[0] = 0;
-    search_stack[0].key = hash_key;
-    search_stack[0].moves_end = move_stack;
     int best = alpha;
     for (int i = 0; i < legal_count; ++i) {
       MoveEntry* const entry = &legal_moves[i];

@@ -34,11 +34,7 @@ class SearchTest : public EngineTest {
     ep_square[1] = ep_square[0];
     castling[1] = castling[0];
     fifty[1] = fifty[0];
-    search_stack[0].key = hash_key;
-    search_stack[0].moves_end = move_stack;
+    start_search(1 << 30);
     node_count = 0;
-    stop_search = false;
-    search_start = tick_ms();
-    time_budget = 1 << 30;
   }
 };
