@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -194,6 +195,7 @@ void book_move_text(int book_move, char* out) {
   // Book promotion codes 2..5 are knight, bishop, rook and queen; the letter
   // is written in upper case.
   static constexpr int promo_type[8] = {0, 0, KNIGHT, BISHOP, ROOK, QUEEN, 0, 0};
-  coordinate_text(book_move & 63, (book_move >> 6) & 63, promo_type[(book_move >> 12) & 7], out);
+  std::strcpy(out, move_to_text(make_move_word(book_move & 63, (book_move >> 6) & 63, promo_type[(book_move >> 12) & 7],
+                                               0, 0, NORMAL)));
   out[4] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[4])));
 }

@@ -67,7 +67,6 @@ void send_features();
 // with everything that hangs off it: the position and its record, the legal
 // moves, the result code, the engine's colour and clean search tables.
 bool load_fen(const char* text);
-const char* move_to_text(Move move);
 Move text_to_move(const char* text);
 int play_game_move(Move move);
 void announce_result();

@@ -83,11 +83,6 @@ bool load_fen(const char* text) {
   return placed;
 }
 
-const char* move_to_text(Move move) {
-  static char text[6];
-  return coordinate_text(move_from(move), move_to(move), move_promo(move), text);
-}
-
 Move text_to_move(const char* text) {
   char word[6];
   int n = 0;

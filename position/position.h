@@ -51,23 +51,6 @@ constexpr int QS_ROOK_FROM = A1 - E1, QS_ROOK_TO = D1 - E1;
 
 constexpr int MAX_ROWS = 72;
 
-// ---------------------------------------------------------------- move text
-// Letters of the promotion types, lower case as the protocol writes them; 0
-// for a type no pawn promotes to.
-inline constexpr char promo_letter[8] = {0, 0, 0, 'n', 0, 'b', 'r', 'q'};
-// Coordinate text of a move between two squares ("e2e4"), with the letter of
-// a promotion type appended ("e7e8q"). Writes up to six bytes, terminator
-// included, to out and returns it.
-inline char* coordinate_text(int from, int to, int promo, char* out) {
-  out[0] = static_cast<char>('a' + (from & 7));
-  out[1] = static_cast<char>('1' + (from >> 3));
-  out[2] = static_cast<char>('a' + (to & 7));
-  out[3] = static_cast<char>('1' + (to >> 3));
-  out[4] = promo_letter[promo & 7];
-  out[5] = 0;
-  return out;
-}
-
 // ---------------------------------------------------------------- the position
 extern int board[64];
 extern u64 bitboard[16];
@@ -352,6 +335,25 @@ constexpr bool is_tactical(Move m) { return (m & 0xF7000) != 0; }
 
 static_assert(make_move_word(4, 6, 0, 0, 2, CASTLE_KS) == W_CASTLE_KS);
 static_assert(make_move_word(60, 58, 0, 0, 10, CASTLE_QS) == B_CASTLE_QS);
+
+// ---------------------------------------------------------------- move text
+// Letters of the promotion types, lower case as the protocol writes them; 0
+// for a type no pawn promotes to.
+inline constexpr char promo_letter[8] = {0, 0, 0, 'n', 0, 'b', 'r', 'q'};
+// Coordinate text of a move: origin, destination and, for a promotion, the
+// letter of the new piece ("e2e4", "e7e8q"; castling as the king's move). The
+// text lives in one buffer that every call overwrites.
+inline const char* move_to_text(Move move) {
+  static char text[6];
+  const int from = move_from(move), to = move_to(move);
+  text[0] = static_cast<char>('a' + (from & 7));
+  text[1] = static_cast<char>('1' + (from >> 3));
+  text[2] = static_cast<char>('a' + (to & 7));
+  text[3] = static_cast<char>('1' + (to >> 3));
+  text[4] = promo_letter[move_promo(move)];
+  text[5] = 0;
+  return text;
+}
 
 // ---------------------------------------------------------------- make / unmake
 void put_piece(int c1, int b1);

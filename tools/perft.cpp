@@ -33,9 +33,7 @@ u64 perft(int depth, int ply) {
 }
 
 void print_move(Move m, u64 nodes) {
-  char text[6];
-  std::printf("%s: %llu\n", coordinate_text(move_from(m), move_to(m), move_promo(m), text),
-              static_cast<unsigned long long>(nodes));
+  std::printf("%s: %llu\n", move_to_text(m), static_cast<unsigned long long>(nodes));
 }
 
 int usage() {

@@ -30,10 +30,7 @@ inline bool load(const char* fen) {
   return load_fen(fen);
 }
 
-inline std::string move_text(Move m) {
-  char text[6];
-  return coordinate_text(move_from(m), move_to(m), move_promo(m), text);
-}
+inline std::string move_text(Move m) { return move_to_text(m); }
 
 inline std::string list_text(const MoveEntry* first, const MoveEntry* end) {
   std::string s;
