@@ -42,6 +42,10 @@ extern const char* const command_names[];
 int start_up(int megabytes, bool announce);
 // Releases what start_up allocated.
 void shut_down();
+// The options of every program a person may start by hand: "--help" (or
+// "-h") calls print_usage, "--version" prints the engine's name. True when
+// the first argument was one of them and has been answered.
+bool answer_help_or_version(int argc, char** argv, void (*print_usage)());
 
 // ---------------------------------------------------------------- command loop
 // An input line: at most 511 characters and the terminator.

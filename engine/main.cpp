@@ -1,7 +1,6 @@
 // talvo entry point: bring the tables and the starting position up, then
 // serve the protocol until "quit" or the end of input.
 #include <cstdio>
-#include <cstring>
 
 #include "engine/engine.h"
 #include "platform/platform.h"
@@ -32,16 +31,9 @@ void print_usage() {
 
 int main(int argc, char** argv) {
   init_io();
-  // Only these exact words are options; anything else is a hash size, read as
-  // ever (text without digits gives the smallest table).
-  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    print_usage();
-    return 0;
-  }
-  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("%s\n", engine_name);
-    return 0;
-  }
+  // Any other argument is a hash size, read as ever (text without digits
+  // gives the smallest table).
+  if (answer_help_or_version(argc, argv, print_usage)) return 0;
   int megabytes = argc > 1 ? read_int(argv[1]) : DEFAULT_HASH_MB;
   if (megabytes <= MIN_HASH_MB) megabytes = MIN_HASH_MB;
   start_up(megabytes, true);

@@ -5,6 +5,9 @@
 // geometry and attack tables are allocated before the transposition table is
 // sized, the key views are bound before anything reads a key, and the attack
 // tables are filled after the hash-size line.
+#include <cstdio>
+#include <cstring>
+
 #include "engine/engine.h"
 #include "search/search.h"
 
@@ -20,4 +23,17 @@ int start_up(int megabytes, bool announce) {
 void shut_down() {
   free_tables();
   tt_free();
+}
+
+bool answer_help_or_version(int argc, char** argv, void (*print_usage)()) {
+  // Only these exact words are options; anything else keeps its own reading.
+  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    print_usage();
+    return true;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("%s\n", engine_name);
+    return true;
+  }
+  return false;
 }

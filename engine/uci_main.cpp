@@ -1,15 +1,35 @@
 // talvo-uci entry point: the engine's start-up, then the UCI loop; or, as
 // "talvo-uci bench [DEPTH]", the bench alone.
+#include <cstdio>
 #include <cstring>
 
 #include "engine/engine.h"
 
 namespace {
 constexpr int HASH_MB = 16;
+
+// A person who runs the program by hand gets this instead of a silent wait
+// for UCI commands.
+void print_usage() {
+  std::printf(
+      "usage: talvo-uci\n"
+      "       talvo-uci bench [DEPTH]\n"
+      "       talvo-uci --help | --version\n"
+      "\n"
+      "%s for interfaces and testers that speak the UCI protocol: add it\n"
+      "to the GUI as a UCI engine with no arguments (\"uci\" starts a session,\n"
+      "\"quit\" ends it). \"bench\" prints the search benchmark's total as\n"
+      "\"N nodes N nps\".\n"
+      "\n"
+      "The manual is talvo-uci(6): \"man talvo-uci\" once installed,\n"
+      "\"man -l docs/talvo-uci.6\" in the source tree.\n",
+      engine_name);
 }
+}  // namespace
 
 int main(int argc, char** argv) {
   init_io();
+  if (answer_help_or_version(argc, argv, print_usage)) return 0;
   start_up(HASH_MB, false);
   load_fen(start_fen);
   if (argc > 1 && std::strcmp(argv[1], "bench") == 0) {

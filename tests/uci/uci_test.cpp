@@ -384,6 +384,21 @@ TEST(Uci, TimedSearchesReturnWithinTheirTime) {
     }
 }
 
+// Run by hand, the program explains itself instead of waiting silently for
+// UCI commands on its input.
+TEST(Uci, HelpAndVersionPrintAndExit) {
+  for (const char* option : {"--help", "-h"}) {
+    const RunResult r = run_program(TALVO_UCI_BIN, {option}, "uci\n");
+    EXPECT_EQ(r.status, 0) << option;
+    EXPECT_EQ(r.out.rfind("usage: talvo-uci\n", 0), 0u) << option << ": " << r.out;
+    EXPECT_NE(r.out.find("talvo-uci(6)"), std::string::npos) << option;
+    EXPECT_EQ(r.out.find("uciok"), std::string::npos) << option;
+  }
+  const RunResult r = run_program(TALVO_UCI_BIN, {"--version"}, "uci\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "talvo v1.2 QX\n");
+}
+
 // OpenBench reads the bench total as "N nodes N nps"; it is talvo-bench's.
 TEST(Uci, BenchGivesTalvoBenchsTotal) {
   const RunResult tool = run_program(TALVO_BENCH_BIN, {"4"}, "");
