@@ -117,7 +117,7 @@ bool play_path(const Entry& e, std::vector<Step>* steps) {
       error(e.line, "path move %s is not legal there", word.c_str());
       return false;
     }
-    if (steps) steps->push_back({opening_book.book_key(book_position()), static_cast<int>(m & 0xFFF)});
+    if (steps) steps->push_back({opening_book.book_key(book_position()), static_cast<int>(m & MOVE_SQUARE_BITS)});
     play_game_move(m);
   }
   return true;
@@ -151,8 +151,9 @@ bool parse_line(const std::string& text, int line, Entry& e) {
     long w = std::strtol(words[i + 1].c_str(), &end, 10);
     if (*end || w <= 0 || w > 100) error(line, "weight %s is not a percentage above 0", words[i + 1].c_str());
     for (int k = 0; k < e.count; ++k)
-      if (e.moves[k] == static_cast<int>(m & 0xFFF)) error(line, "book move %s given twice", words[i].c_str());
-    e.moves[e.count] = static_cast<int>(m & 0xFFF);
+      if (e.moves[k] == static_cast<int>(m & MOVE_SQUARE_BITS))
+        error(line, "book move %s given twice", words[i].c_str());
+    e.moves[e.count] = static_cast<int>(m & MOVE_SQUARE_BITS);
     e.weights[e.count] = static_cast<int>(w);
     ++e.count;
     sum += static_cast<int>(w);
@@ -249,7 +250,7 @@ int check_blunders(const std::vector<Entry>& entries, int depth) {
     for (int k = 0; k < e.count; ++k) {
       Move m = 0;
       for (int i = 0; i < legal_count; ++i)
-        if (static_cast<int>(legal_moves[i].move & 0xFFF) == e.moves[k]) m = legal_moves[i].move;
+        if (static_cast<int>(legal_moves[i].move & MOVE_SQUARE_BITS) == e.moves[k]) m = legal_moves[i].move;
       int score = score_after(m, depth, -INF, INF);
       if (score < best - BLUNDER_MARGIN) {
         std::printf("%s:%d: %s scores %d, best %d\n", source_name, e.line, move_to_text(m), score, best);

@@ -103,7 +103,7 @@ Move text_to_move(const char* text) {
     value += static_cast<u32>(promo) << 12;
   }
   for (int i = 0; i < legal_count; ++i) {
-    if ((legal_moves[i].move & 0xFFFF) == value) return legal_moves[i].move;
+    if ((legal_moves[i].move & MOVE_TEXT_BITS) == value) return legal_moves[i].move;
   }
   return 0;
 }

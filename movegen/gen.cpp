@@ -423,8 +423,8 @@ MoveEntry* gen_ep(MoveEntry* list, int ep, u64 pinned) {
     const int c = __builtin_ctzll(capturers);
     if ((pinned & square_bit[c]) && !(pin_ray[c] & square_bit[ep])) continue;
     if (r) {
-      const bool c_shielded = (occ & between[c][k]) || !(rank_attacks[v][(occ >> (v & 56)) & 127] & r);
-      const bool v_shielded = (occ & between[v][k]) || !(rank_attacks[c][(occ >> (c & 56)) & 127] & r);
+      const bool c_shielded = (occ & between[c][k]) || !(rank_reach(v, occ) & r);
+      const bool v_shielded = (occ & between[v][k]) || !(rank_reach(c, occ) & r);
       if (!(c_shielded && v_shielded)) continue;
     }
     list = add(list, base | static_cast<Move>(c | (ep << 6)));

@@ -157,11 +157,11 @@ bool ep_plausible() {
   const u64 pawn_side = bitboard[side ^ 8];
   u64 reach;
   if (d == 1 || d == -1) {
-    reach = rank_attacks[pawn_sq][((w_men | b_men) >> (pawn_sq & 56)) & 127] & orth_sliders;
+    reach = rank_reach(pawn_sq, w_men | b_men) & orth_sliders;
   } else if (d == 7 || d == -7) {
-    reach = diag7_attacks[pawn_sq][(occ_diag7 >> diag7_shift[pawn_sq]) & 127] & diag_sliders;
+    reach = diag7_reach(pawn_sq, occ_diag7) & diag_sliders;
   } else {
-    reach = diag9_attacks[pawn_sq][(occ_diag9 >> diag9_shift[pawn_sq]) & 127] & diag_sliders;
+    reach = diag9_reach(pawn_sq, occ_diag9) & diag_sliders;
   }
   return (reach & pawn_side) == 0;
 }

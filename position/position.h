@@ -294,14 +294,18 @@ void alloc_tables();
 void build_tables();
 void free_tables();
 
+// The squares a slider on s reaches along one line: the line's occupancy is
+// shifted down to its own 7-bit pattern and looked up. `occ` is the normal
+// occupancy for the rank, the rotated one of the same line otherwise.
+inline u64 rank_reach(int s, u64 occ) { return rank_attacks[s][(occ >> (s & 56)) & 127]; }
+inline u64 file_reach(int s, u64 rotated) { return file_attacks[s][(rotated >> ((s & 7) * 8)) & 127]; }
+inline u64 diag7_reach(int s, u64 rotated) { return diag7_attacks[s][(rotated >> diag7_shift[s]) & 127]; }
+inline u64 diag9_reach(int s, u64 rotated) { return diag9_attacks[s][(rotated >> diag9_shift[s]) & 127]; }
+
 // Squares a bishop (diag) or a rook (orth) on s reaches with the occupancy
 // as it stands: one shift, one mask and one read per line.
-inline u64 diag_attacks(int s) {
-  return diag7_attacks[s][(occ_diag7 >> diag7_shift[s]) & 127] | diag9_attacks[s][(occ_diag9 >> diag9_shift[s]) & 127];
-}
-inline u64 orth_attacks(int s) {
-  return rank_attacks[s][((w_men | b_men) >> (s & 56)) & 127] | file_attacks[s][(occ_file >> ((s & 7) * 8)) & 127];
-}
+inline u64 diag_attacks(int s) { return diag7_reach(s, occ_diag7) | diag9_reach(s, occ_diag9); }
+inline u64 orth_attacks(int s) { return rank_reach(s, w_men | b_men) | file_reach(s, occ_file); }
 
 // ---------------------------------------------------------------- Move fields
 // A Move carries everything make/unmake need (from, to, promotion type,
@@ -320,6 +324,14 @@ constexpr Move W_CASTLE_QS = 0x2200084;
 constexpr Move B_CASTLE_KS = 0x1A00FBC;
 constexpr Move B_CASTLE_QS = 0x2A00EBC;
 
+// The fields as masks in place: a move's squares (what the history table and
+// the book index by), squares with the promotion type (what move text names),
+// and the two fields that make a move tactical.
+constexpr Move MOVE_SQUARE_BITS = 0xFFF;
+constexpr Move MOVE_TEXT_BITS = 0x7FFF;
+constexpr Move MOVE_PROMO_BITS = Move{7} << 12;
+constexpr Move MOVE_CAPTURED_BITS = Move{15} << 16;
+
 constexpr int move_from(Move m) { return static_cast<int>(m & 63); }
 constexpr int move_to(Move m) { return static_cast<int>((m >> 6) & 63); }
 constexpr int move_promo(Move m) { return static_cast<int>((m >> 12) & 7); }
@@ -331,7 +343,7 @@ constexpr Move make_move_word(int from, int to, int promo, int captured, int pie
 }
 // Captures or promotes: such moves are ordered as captures and never enter
 // the history or killer tables.
-constexpr bool is_tactical(Move m) { return (m & 0xF7000) != 0; }
+constexpr bool is_tactical(Move m) { return (m & (MOVE_PROMO_BITS | MOVE_CAPTURED_BITS)) != 0; }
 
 static_assert(make_move_word(4, 6, 0, 0, 2, CASTLE_KS) == W_CASTLE_KS);
 static_assert(make_move_word(60, 58, 0, 0, 10, CASTLE_QS) == B_CASTLE_QS);

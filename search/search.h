@@ -64,7 +64,7 @@ inline void start_search(int budget) {
 // ---------------------------------------------------------------- ordering
 extern u32 history[2][4096];  // [side >> 3][history_index(move)]
 // The from and to fields of a move, from + 64 * to.
-constexpr int history_index(Move m) { return static_cast<int>(m & 0xFFF); }
+constexpr int history_index(Move m) { return static_cast<int>(m & MOVE_SQUARE_BITS); }
 static_assert(history_index(make_move_word(63, 63, 7, 15, 15, 7)) == 63 + 64 * 63);
 // A node at MAX_PLY stands on row MAX_PLY and empties its line there, so the
 // per-ply rows of the position and pv_length must reach that far; the line

@@ -67,10 +67,10 @@ TEST(Tables, LookupsMatchRayWalk) {
     const u64 occ = x & (x >> 3);
     const u64 files = rotate(occ, file_rot), d7 = rotate(occ, diag7_rot), d9 = rotate(occ, diag9_rot);
     for (int s = 0; s < 64; ++s) {
-      const u64 rank = rank_attacks[s][(occ >> (s & 56)) & 127];
-      const u64 file = file_attacks[s][(files >> ((s & 7) * 8)) & 127];
-      const u64 a8h1 = diag7_attacks[s][(d7 >> diag7_shift[s]) & 127];
-      const u64 a1h8 = diag9_attacks[s][(d9 >> diag9_shift[s]) & 127];
+      const u64 rank = rank_reach(s, occ);
+      const u64 file = file_reach(s, files);
+      const u64 a8h1 = diag7_reach(s, d7);
+      const u64 a1h8 = diag9_reach(s, d9);
       ASSERT_EQ(rank, walk(s, occ, {{1, 0}, {-1, 0}})) << s;
       ASSERT_EQ(file, walk(s, occ, {{0, 1}, {0, -1}})) << s;
       ASSERT_EQ(a8h1, walk(s, occ, {{1, -1}, {-1, 1}})) << s;
