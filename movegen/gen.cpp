@@ -14,7 +14,13 @@ MoveEntry legal_moves[256];
 int legal_count;
 
 #if defined(__x86_64__)
-const bool hardware_popcount = __builtin_cpu_supports("popcnt");
+// Read during static initialisation, possibly before the runtime has filled
+// in its processor model (MinGW does no such set-up on its own): ask it to
+// first.
+const bool hardware_popcount = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("popcnt") != 0;
+}();
 #else
 const bool hardware_popcount = false;
 #endif
