@@ -23,6 +23,61 @@ static_assert(diag_mask[QUEEN] != 0 && orth_mask[BLACK + QUEEN] != 0 && diag_mas
 static_assert(counted[KNIGHT] == 1 && counted[BLACK + KING] == 1 && counted[PAWN] == 0 && counted[QUEEN] == 1 &&
               counted[BISHOP] == 1);
 
+// A capture keeps the victim's square occupied, so of the three rotated
+// occupancies only the taker's origin changes: half the work of removing the
+// victim and then moving the taker in. The victim leaves the sets first, as a
+// taker of the same slider kind must stay in them on b2.
+void capture_piece(int c1, int c2, int b1, int b2) {
+  // clang-format off
+  TALVO_CHECK("move", board[b1]==c1 && board[b2]==c2 && (c2 & TYPE) != KING);
+  // clang-format on
+  board[b1] = ESQ;
+  board[b2] = c1;
+  const u64 keep = clear_bit[b2];
+  bitboard[c2] &= keep;
+  bitboard[c2 & 8] &= keep;
+  diag_sliders &= keep | ~diag_mask[c2];
+  orth_sliders &= keep | ~orth_mask[c2];
+  const u64 m = square_bit[b1] | square_bit[b2];
+  bitboard[c1] ^= m;
+  bitboard[c1 & 8] ^= m;
+  diag_sliders ^= m & diag_mask[c1];
+  orth_sliders ^= m & orth_mask[c1];
+  occ_file &= ~file_rot[b1];
+  occ_diag7 &= ~diag7_rot[b1];
+  occ_diag9 &= ~diag9_rot[b1];
+  piece_count[c2] -= 1;
+  piece_count[c2 & 8] -= piece_value[c2];
+  piece_count[(c2 & 8) + 4] -= static_cast<int>(counted[c2]);
+  hash_key ^= piece_keys[c1][b1] ^ piece_keys[c1][b2] ^ piece_keys[c2][b2];
+}
+
+// The taker goes back from b2 to b1 and the victim reappears on b2.
+void uncapture_piece(int c1, int c2, int b1, int b2) {
+  // clang-format off
+  TALVO_CHECK("move", board[b2]==c1 && board[b1]==ESQ);
+  // clang-format on
+  board[b2] = c2;
+  board[b1] = c1;
+  const u64 m = square_bit[b1] | square_bit[b2];
+  bitboard[c1] ^= m;
+  bitboard[c1 & 8] ^= m;
+  diag_sliders ^= m & diag_mask[c1];
+  orth_sliders ^= m & orth_mask[c1];
+  const u64 bit = square_bit[b2];
+  bitboard[c2] |= bit;
+  bitboard[c2 & 8] |= bit;
+  diag_sliders |= bit & diag_mask[c2];
+  orth_sliders |= bit & orth_mask[c2];
+  occ_file |= file_rot[b1];
+  occ_diag7 |= diag7_rot[b1];
+  occ_diag9 |= diag9_rot[b1];
+  piece_count[c2] += 1;
+  piece_count[c2 & 8] += piece_value[c2];
+  piece_count[(c2 & 8) + 4] += static_cast<int>(counted[c2]);
+  hash_key ^= piece_keys[c1][b2] ^ piece_keys[c1][b1] ^ piece_keys[c2][b2];
+}
+
 }  // namespace
 
 void put_piece(int c1, int b1) {
@@ -125,7 +180,6 @@ void make_move(Move move, int p) {
   int man = piece;
   switch (kind) {
     case NORMAL:
-      if (captured) remove_piece(captured, to);
       break;
     case DOUBLE_PUSH: {
       // Record the square only when an enemy pawn can really take there, so
@@ -152,10 +206,12 @@ void make_move(Move move, int p) {
       remove_piece(piece, from);
       man = side + move_promo(move);
       put_piece(man, from);
-      if (captured) remove_piece(captured, to);
       break;
   }
-  move_piece(man, from, to);
+  if (captured && kind != EN_PASSANT)
+    capture_piece(man, captured, from, to);
+  else
+    move_piece(man, from, to);
 
   side ^= 8;
   hash_key ^= side_key;
@@ -191,7 +247,9 @@ void unmake_move(Move move, int p) {
       put_piece(piece, to);
       break;
   }
-  move_piece(piece, to, from);
-  if (captured) put_piece(captured, to);
+  if (captured)
+    uncapture_piece(piece, captured, from, to);
+  else
+    move_piece(piece, to, from);
   TALVO_CHECK_POSITION_ROW("move", p);
 }
