@@ -1,5 +1,7 @@
-// talvo front end: protocol state, the command loop, move text, the game
-// record operations and the engine's turn.
+// talvo front end, as the tools, the tests and the fuzz targets see it:
+// protocol state, start-up, line input, the game record operations, the
+// bench, the UCI entry points they drive and the engine's turn. What only the
+// front end's own files share is in engine/internal.h.
 #pragma once
 
 #include <cstdio>
@@ -31,8 +33,6 @@ constexpr int FIFTY_MOVES = 7;
 constexpr int INSUFFICIENT = 8;
 constexpr int STOPPED = -1;
 
-extern const char* const command_names[];
-
 // ---------------------------------------------------------------- start-up
 // What every program runs before its first position load, in this order:
 // allocate the geometry and attack tables, bind the key views, size the
@@ -42,16 +42,11 @@ extern const char* const command_names[];
 int start_up(int megabytes, bool announce);
 // Releases what start_up allocated.
 void shut_down();
-// The options of every program a person may start by hand: "--help" (or
-// "-h") calls print_usage, "--version" prints the engine's name. True when
-// the first argument was one of them and has been answered.
-bool answer_help_or_version(int argc, char** argv, void (*print_usage)());
 
 // ---------------------------------------------------------------- command loop
 // An input line: at most 511 characters and the terminator.
 constexpr int INPUT_LINE_SIZE = 512;
 
-void command_loop();
 // Reads the next line of `in` into `line` (INPUT_LINE_SIZE bytes), line end
 // included. Of a longer line only the first 511 characters are kept and the
 // rest up to its line end is skipped. False at the end of input.
@@ -60,11 +55,8 @@ bool read_line(std::FILE* in, char* line);
 // loop does after reading it; false when the line was "quit". The line may be
 // edited in place.
 bool execute_line(char* line);
-[[noreturn]] void exit_engine(int code);
-void print_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int read_int(const char* text);
 void trim_leading(char* text);
-void send_features();
 
 // ---------------------------------------------------------------- game record
 // Starts a game on a position text (or, on failure, on the starting position)
@@ -73,9 +65,7 @@ void send_features();
 bool load_fen(const char* text);
 Move text_to_move(const char* text);
 int play_game_move(Move move);
-void announce_result();
 bool take_back();
-void refresh_legal_moves();
 
 // ---------------------------------------------------------------- bench
 // Fixed-depth searches of built-in positions on the engine's 16 MB table;
@@ -101,15 +91,8 @@ struct UciInput {
   ReadResult (*read)(std::string& line, std::size_t limit);
 };
 extern UciInput uci_input;
-// Runs one UCI command line; a "go" also handles what arrives while it
-// searches. False once the program must end ("quit", or the end of input).
-bool uci_execute(const std::string& line);
 // Reads one line from uci_input and runs it; false once the program must end.
 bool uci_step();
-// Runs uci_step until "quit" (exit status 0) or the end of input (1).
-[[noreturn]] void uci_loop();
-// "bench": the bench searches, answered as "N nodes N nps".
-void uci_bench(int depth);
 // The search limits a "go" line asks for, for the side to move.
 struct SearchLimits;
 SearchLimits uci_go_limits(const std::string& line);

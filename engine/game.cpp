@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/engine.h"
+#include "internal.h"
 #include "search/search.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include <iterator>
 
 #include "engine/engine.h"
+#include "internal.h"
 #include "search/search.h"
 
 const char* const engine_name = "talvo v1.2 QX";

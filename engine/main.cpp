@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/engine.h"
+#include "internal.h"
 #include "platform/platform.h"
 
 namespace {

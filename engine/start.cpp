@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/engine.h"
+#include "internal.h"
 #include "search/search.h"
 
 int start_up(int megabytes, bool announce) {

@@ -4,6 +4,7 @@
 
 #include "book/book.h"
 #include "engine/engine.h"
+#include "internal.h"
 #include "search/search.h"
 
 namespace {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "internal.h"
 #include "search/search.h"
 
 UciInput uci_input = {input_waiting, read_line};

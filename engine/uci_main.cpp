@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/engine.h"
+#include "internal.h"
 
 namespace {
 constexpr int HASH_MB = 16;

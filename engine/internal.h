@@ -1,0 +1,27 @@
+// What the front end's own files share and nothing outside engine/ needs:
+// the command table and loop, the reply writer, the end of a game and of the
+// program, and the UCI loop's entry points.
+#pragma once
+
+#include <string>
+
+#include "engine/engine.h"
+
+extern const char* const command_names[];
+// The options of every program a person may start by hand: "--help" (or
+// "-h") calls print_usage, "--version" prints the engine's name. True when
+// the first argument was one of them and has been answered.
+bool answer_help_or_version(int argc, char** argv, void (*print_usage)());
+void command_loop();
+[[noreturn]] void exit_engine(int code);
+void print_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void send_features();
+void announce_result();
+void refresh_legal_moves();
+// Runs one UCI command line; a "go" also handles what arrives while it
+// searches. False once the program must end ("quit", or the end of input).
+bool uci_execute(const std::string& line);
+// Runs uci_step until "quit" (exit status 0) or the end of input (1).
+[[noreturn]] void uci_loop();
+// "bench": the bench searches, answered as "N nodes N nps".
+void uci_bench(int depth);
