@@ -142,6 +142,7 @@ bool take_back() {
   ep_square[0] = before.ep_square;
   fifty[1] = fifty[0];
   fifty[0] = before.fifty;
+  key_before[0] = before.key;
   unmake_move(before.move, 0);
   if (side == BLACK) --move_number;
   refresh_legal_moves();

@@ -52,7 +52,8 @@ void capture_piece(int c1, int c2, int b1, int b2) {
   hash_key ^= piece_keys[c1][b1] ^ piece_keys[c1][b2] ^ piece_keys[c2][b2];
 }
 
-// The taker goes back from b2 to b1 and the victim reappears on b2.
+// The taker goes back from b2 to b1 and the victim reappears on b2. Only
+// unmake_move takes a capture back, and it restores the key whole.
 void uncapture_piece(int c1, int c2, int b1, int b2) {
   // clang-format off
   TALVO_CHECK("move", board[b2]==c1 && board[b1]==ESQ);
@@ -75,7 +76,6 @@ void uncapture_piece(int c1, int c2, int b1, int b2) {
   piece_count[c2] += 1;
   piece_count[c2 & 8] += piece_value[c2];
   piece_count[(c2 & 8) + 4] += static_cast<int>(counted[c2]);
-  hash_key ^= piece_keys[c1][b2] ^ piece_keys[c1][b1] ^ piece_keys[c2][b2];
 }
 
 }  // namespace
@@ -139,6 +139,7 @@ void make_move(Move move, int p) {
   const int from = move_from(move), to = move_to(move), captured = move_captured(move);
   const int piece = move_piece_code(move), kind = move_kind(move);
 
+  key_before[p] = hash_key;
   hash_key ^= state_keys[ep_square[p]];
   ep_square[p + 1] = 0;
   fifty[p + 1] = (captured || (piece & TYPE) == PAWN) ? 0 : fifty[p] + 1;
@@ -223,12 +224,8 @@ void unmake_move(Move move, int p) {
   const int piece = move_piece_code(move), kind = move_kind(move);
 
   side ^= 8;
-  hash_key ^= side_key ^ state_keys[ep_square[p + 1]] ^ state_keys[ep_square[p]];
-  if (!(piece & 1) || (captured & 7) == ROOK) {
-    if (piece == KING) w_king_sq = from;
-    if (piece == BLACK + KING) b_king_sq = from;
-    hash_key ^= state_keys[castling[p]] ^ state_keys[castling[p + 1]];
-  }
+  if (piece == KING) w_king_sq = from;
+  if (piece == BLACK + KING) b_king_sq = from;
 
   switch (kind) {
     case CASTLE_KS:
@@ -240,6 +237,7 @@ void unmake_move(Move move, int p) {
     case EN_PASSANT:
       put_piece(captured, side == WHITE ? to - 8 : to + 8);
       move_piece(piece, to, from);
+      hash_key = key_before[p];
       TALVO_CHECK_POSITION_ROW("move", p);
       return;
     case PROMOTION:
@@ -251,5 +249,6 @@ void unmake_move(Move move, int p) {
     uncapture_piece(piece, captured, from, to);
   else
     move_piece(piece, to, from);
+  hash_key = key_before[p];
   TALVO_CHECK_POSITION_ROW("move", p);
 }

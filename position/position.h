@@ -66,6 +66,9 @@ extern int move_number;
 extern int ep_square[MAX_ROWS];
 extern int castling[MAX_ROWS];
 extern int fifty[MAX_ROWS];
+// The key as make_move found it at row p, which unmake_move puts back instead
+// of undoing every term of the move.
+extern u64 key_before[MAX_ROWS];
 
 // Named bitboard slots (zero-cost aliases of `bitboard`).
 inline constexpr u64& w_men = bitboard[0];

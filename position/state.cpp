@@ -10,6 +10,7 @@ u64 occ_file, occ_diag7, occ_diag9, hash_key;
 int piece_count[16];
 int side, w_king_sq, b_king_sq, move_number;
 int ep_square[MAX_ROWS], castling[MAX_ROWS], fifty[MAX_ROWS];
+u64 key_before[MAX_ROWS];
 const u64 (*piece_keys)[64];
 u64 state_keys[48];
 u64 side_key;
