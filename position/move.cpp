@@ -1,9 +1,9 @@
 // Placement primitives and make/unmake. Every change of the board goes through
-// put_piece, remove_piece and move_piece, which keep the mailbox, the sixteen
-// bitboards, the rotated occupancies, counts, material and the piece terms of
-// the key in step. A Move carries its captured and moving codes, so nothing
-// here reads the board except to check it agrees with the move. The checks'
-// expressions are kept unformatted: their text is what a failure reports.
+// five inline steps (drop, lift, step, take, untake) that keep the mailbox, the
+// sixteen bitboards, the rotated occupancies, counts and material in step;
+// put_piece, remove_piece and move_piece add the piece terms of the key. A Move carries its captured and moving codes,
+// so nothing here reads the board except to check it agrees with the move. The checks' expressions are kept
+// unformatted: their text is what a failure reports.
 #include "position/position.h"
 
 namespace {
@@ -23,11 +23,72 @@ static_assert(diag_mask[QUEEN] != 0 && orth_mask[BLACK + QUEEN] != 0 && diag_mas
 static_assert(counted[KNIGHT] == 1 && counted[BLACK + KING] == 1 && counted[PAWN] == 0 && counted[QUEEN] == 1 &&
               counted[BISHOP] == 1);
 
+// The board side of the changes a move is made of: mailbox, bitboards, slider
+// unions, rotated occupancies and counts, but not the key. make_move
+// keeps the key in a register and writes it once, unmake_move puts back the
+// key make found, so neither pays for the key term by term through memory.
+// The public placement primitives below add the key term to these.
+
+// A man is set down on an empty square.
+[[gnu::always_inline]] inline void drop_man(int c1, u32 b1) {
+  // clang-format off
+  TALVO_CHECK("move", board[b1]==ESQ);
+  // clang-format on
+  board[b1] = c1;
+  const u64 bit = square_bit[b1];
+  bitboard[c1] |= bit;
+  bitboard[c1 & 8] |= bit;
+  occ_file |= file_rot[b1];
+  occ_diag7 |= diag7_rot[b1];
+  occ_diag9 |= diag9_rot[b1];
+  piece_count[c1] += 1;
+  piece_count[c1 & 8] += piece_value[c1];
+  piece_count[(c1 & 8) + 4] += static_cast<int>(counted[c1]);
+  diag_sliders |= bit & diag_mask[c1];
+  orth_sliders |= bit & orth_mask[c1];
+}
+
+// A man other than a king is lifted off its square.
+[[gnu::always_inline]] inline void lift_man(int c1, u32 b2) {
+  // clang-format off
+  TALVO_CHECK("move", (board[b2]==c1) && ((c1 & TYPE) != KING));
+  // clang-format on
+  board[b2] = ESQ;
+  const u64 keep = clear_bit[b2];
+  bitboard[c1] &= keep;
+  bitboard[c1 & 8] &= keep;
+  occ_file &= ~file_rot[b2];
+  occ_diag7 &= ~diag7_rot[b2];
+  occ_diag9 &= ~diag9_rot[b2];
+  piece_count[c1] -= 1;
+  piece_count[c1 & 8] -= piece_value[c1];
+  piece_count[(c1 & 8) + 4] -= static_cast<int>(counted[c1]);
+  diag_sliders &= keep | ~diag_mask[c1];
+  orth_sliders &= keep | ~orth_mask[c1];
+}
+
+// A man steps from b1 to the empty square b2.
+[[gnu::always_inline]] inline void step_man(int c1, u32 b1, u32 b2) {
+  // clang-format off
+  TALVO_CHECK("move", board[b1]==c1 && board[b2]==ESQ);
+  // clang-format on
+  board[b1] = ESQ;
+  board[b2] = c1;
+  const u64 m = square_bit[b1] | square_bit[b2];
+  bitboard[c1] ^= m;
+  bitboard[c1 & 8] ^= m;
+  diag_sliders ^= m & diag_mask[c1];
+  orth_sliders ^= m & orth_mask[c1];
+  occ_file ^= file_rot[b1] | file_rot[b2];
+  occ_diag7 ^= diag7_rot[b1] | diag7_rot[b2];
+  occ_diag9 ^= diag9_rot[b1] | diag9_rot[b2];
+}
+
 // A capture keeps the victim's square occupied, so of the three rotated
 // occupancies only the taker's origin changes: half the work of removing the
 // victim and then moving the taker in. The victim leaves the sets first, as a
 // taker of the same slider kind must stay in them on b2.
-void capture_piece(int c1, int c2, int b1, int b2) {
+[[gnu::always_inline]] inline void take_man(int c1, int c2, u32 b1, u32 b2) {
   // clang-format off
   TALVO_CHECK("move", board[b1]==c1 && board[b2]==c2 && (c2 & TYPE) != KING);
   // clang-format on
@@ -49,12 +110,10 @@ void capture_piece(int c1, int c2, int b1, int b2) {
   piece_count[c2] -= 1;
   piece_count[c2 & 8] -= piece_value[c2];
   piece_count[(c2 & 8) + 4] -= static_cast<int>(counted[c2]);
-  hash_key ^= piece_keys[c1][b1] ^ piece_keys[c1][b2] ^ piece_keys[c2][b2];
 }
 
-// The taker goes back from b2 to b1 and the victim reappears on b2. Only
-// unmake_move takes a capture back, and it restores the key whole.
-void uncapture_piece(int c1, int c2, int b1, int b2) {
+// The taker goes back from b2 to b1 and the victim reappears on b2.
+[[gnu::always_inline]] inline void untake_man(int c1, int c2, u32 b1, u32 b2) {
   // clang-format off
   TALVO_CHECK("move", board[b2]==c1 && board[b1]==ESQ);
   // clang-format on
@@ -78,76 +137,24 @@ void uncapture_piece(int c1, int c2, int b1, int b2) {
   piece_count[(c2 & 8) + 4] += static_cast<int>(counted[c2]);
 }
 
-}  // namespace
+// The key term of a man on a square, read from the key table in place (the
+// piece_keys view costs a load of its pointer on every use).
+inline u64 piece_key(int code, u32 square) { return zobrist_table[code * 64 + square]; }
 
-void put_piece(int c1, int b1) {
-  // clang-format off
-  TALVO_CHECK("move", board[b1]==ESQ);
-  // clang-format on
-  board[b1] = c1;
-  const u64 bit = square_bit[b1];
-  bitboard[c1] |= bit;
-  bitboard[c1 & 8] |= bit;
-  occ_file |= file_rot[b1];
-  occ_diag7 |= diag7_rot[b1];
-  occ_diag9 |= diag9_rot[b1];
-  piece_count[c1] += 1;
-  piece_count[c1 & 8] += piece_value[c1];
-  hash_key ^= piece_keys[c1][b1];
-  piece_count[(c1 & 8) + 4] += static_cast<int>(counted[c1]);
-  diag_sliders |= bit & diag_mask[c1];
-  orth_sliders |= bit & orth_mask[c1];
-}
-
-void remove_piece(int c1, int b2) {
-  // clang-format off
-  TALVO_CHECK("move", (board[b2]==c1) && ((c1 & TYPE) != KING));
-  // clang-format on
-  board[b2] = ESQ;
-  const u64 keep = clear_bit[b2];
-  bitboard[c1] &= keep;
-  bitboard[c1 & 8] &= keep;
-  occ_file &= ~file_rot[b2];
-  occ_diag7 &= ~diag7_rot[b2];
-  occ_diag9 &= ~diag9_rot[b2];
-  piece_count[c1] -= 1;
-  piece_count[c1 & 8] -= piece_value[c1];
-  hash_key ^= piece_keys[c1][b2];
-  piece_count[(c1 & 8) + 4] -= static_cast<int>(counted[c1]);
-  diag_sliders &= keep | ~diag_mask[c1];
-  orth_sliders &= keep | ~orth_mask[c1];
-}
-
-void move_piece(int c1, int b1, int b2) {
-  // clang-format off
-  TALVO_CHECK("move", board[b1]==c1 && board[b2]==ESQ);
-  // clang-format on
-  board[b1] = ESQ;
-  board[b2] = c1;
-  const u64 m = square_bit[b1] | square_bit[b2];
-  bitboard[c1] ^= m;
-  bitboard[c1 & 8] ^= m;
-  diag_sliders ^= m & diag_mask[c1];
-  orth_sliders ^= m & orth_mask[c1];
-  occ_file ^= file_rot[b1] | file_rot[b2];
-  occ_diag7 ^= diag7_rot[b1] | diag7_rot[b2];
-  occ_diag9 ^= diag9_rot[b1] | diag9_rot[b2];
-  hash_key ^= piece_keys[c1][b1] ^ piece_keys[c1][b2];
-}
-
-void make_move(Move move, int p) {
+// What only some moves need, out of line and after the mover has stepped, so
+// that a plain move (no castling, en passant, promotion or double push, by a
+// man that cannot change the castling rights, taking no rook) runs straight
+// through make_move: the new castling rights and king square, and the extra
+// steps of the special kinds. A promotion has stepped the pawn; it turns into
+// the new man on the destination. The side to move has already changed, so
+// the mover's colour is read from the move.
+[[gnu::noinline]] void make_extras(Move move, int p) {
   const int from = move_from(move), to = move_to(move), captured = move_captured(move);
-  const int piece = move_piece_code(move), kind = move_kind(move);
-
-  key_before[p] = hash_key;
-  hash_key ^= state_keys[ep_square[p]];
-  ep_square[p + 1] = 0;
-  fifty[p + 1] = (captured || (piece & TYPE) == PAWN) ? 0 : fifty[p] + 1;
+  const int piece = move_piece_code(move), kind = move_kind(move), us = piece & 8;
+  u64 key = hash_key;
 
   // Only kings and rooks moving, or a rook being taken, can change the rights.
-  if ((piece & 1) && (captured & 7) != ROOK) {
-    castling[p + 1] = castling[p];
-  } else {
+  if (!(piece & 1) || (captured & 7) == ROOK) {
     int c = castling[p];
     switch (piece) {
       case KING:
@@ -175,80 +182,137 @@ void make_move(Move move, int p) {
       if (to == H8) c &= ~CASTLE_BK;
     }
     castling[p + 1] = c;
-    hash_key ^= state_keys[castling[p]] ^ state_keys[c];
+    key ^= state_keys[castling[p]] ^ state_keys[c];
   }
 
-  int man = piece;
   switch (kind) {
     case NORMAL:
       break;
     case DOUBLE_PUSH: {
       // Record the square only when an enemy pawn can really take there, so
       // that transpositions with and without a dead ep square share a key.
-      const int e = side == WHITE ? to - 8 : to + 8;
-      if (side == WHITE ? (w_pawn_attacks[e] & b_pawn) : (b_pawn_attacks[e] & w_pawn)) {
+      const int e = us == WHITE ? to - 8 : to + 8;
+      if (us == WHITE ? (w_pawn_attacks[e] & b_pawn) : (b_pawn_attacks[e] & w_pawn)) {
         ep_square[p + 1] = e;
-        hash_key ^= state_keys[e];
+        key ^= state_keys[e];
       }
       break;
     }
-    case CASTLE_KS:
-      move_piece(board[from + KS_ROOK_FROM], from + KS_ROOK_FROM, from + KS_ROOK_TO);
+    case CASTLE_KS: {
+      const int rook = board[from + KS_ROOK_FROM];
+      step_man(rook, from + KS_ROOK_FROM, from + KS_ROOK_TO);
+      key ^= piece_key(rook, from + KS_ROOK_FROM) ^ piece_key(rook, from + KS_ROOK_TO);
       fifty[p + 1] = 0;
       break;
-    case CASTLE_QS:
-      move_piece(board[from + QS_ROOK_FROM], from + QS_ROOK_FROM, from + QS_ROOK_TO);
+    }
+    case CASTLE_QS: {
+      const int rook = board[from + QS_ROOK_FROM];
+      step_man(rook, from + QS_ROOK_FROM, from + QS_ROOK_TO);
+      key ^= piece_key(rook, from + QS_ROOK_FROM) ^ piece_key(rook, from + QS_ROOK_TO);
       fifty[p + 1] = 0;
       break;
-    case EN_PASSANT:
-      remove_piece(captured, side == WHITE ? to - 8 : to + 8);
+    }
+    case EN_PASSANT: {
+      const int victim = us == WHITE ? to - 8 : to + 8;
+      lift_man(captured, victim);
+      key ^= piece_key(captured, victim);
       break;
-    case PROMOTION:
-      remove_piece(piece, from);
-      man = side + move_promo(move);
-      put_piece(man, from);
+    }
+    case PROMOTION: {
+      const int man = us + move_promo(move);
+      lift_man(piece, to);
+      drop_man(man, to);
+      key ^= piece_key(piece, to) ^ piece_key(man, to);
       break;
+    }
   }
-  if (captured && kind != EN_PASSANT)
-    capture_piece(man, captured, from, to);
-  else
-    move_piece(man, from, to);
-
-  side ^= 8;
-  hash_key ^= side_key;
-  TALVO_CHECK_POSITION_ROW("move", p + 1);
+  hash_key = key;
 }
 
-void unmake_move(Move move, int p) {
+// The mirror image for unmake_move, after the mover has stepped back: the
+// king square and the special kinds' extra steps. A promotion has stepped
+// the new man back; it turns into the pawn again on the origin.
+[[gnu::noinline]] void unmake_extras(Move move) {
   const int from = move_from(move), to = move_to(move), captured = move_captured(move);
-  const int piece = move_piece_code(move), kind = move_kind(move);
+  const int piece = move_piece_code(move), kind = move_kind(move), us = piece & 8;
 
-  side ^= 8;
   if (piece == KING) w_king_sq = from;
   if (piece == BLACK + KING) b_king_sq = from;
 
   switch (kind) {
     case CASTLE_KS:
-      move_piece(board[from + KS_ROOK_TO], from + KS_ROOK_TO, from + KS_ROOK_FROM);
+      step_man(board[from + KS_ROOK_TO], from + KS_ROOK_TO, from + KS_ROOK_FROM);
       break;
     case CASTLE_QS:
-      move_piece(board[from + QS_ROOK_TO], from + QS_ROOK_TO, from + QS_ROOK_FROM);
+      step_man(board[from + QS_ROOK_TO], from + QS_ROOK_TO, from + QS_ROOK_FROM);
       break;
     case EN_PASSANT:
-      put_piece(captured, side == WHITE ? to - 8 : to + 8);
-      move_piece(piece, to, from);
-      hash_key = key_before[p];
-      TALVO_CHECK_POSITION_ROW("move", p);
-      return;
+      drop_man(captured, us == WHITE ? to - 8 : to + 8);
+      break;
     case PROMOTION:
-      remove_piece(side + move_promo(move), to);
-      put_piece(piece, to);
+      lift_man(us + move_promo(move), from);
+      drop_man(piece, from);
       break;
   }
-  if (captured)
-    uncapture_piece(piece, captured, from, to);
+}
+
+}  // namespace
+
+void put_piece(int c1, int b1) {
+  drop_man(c1, b1);
+  hash_key ^= piece_key(c1, b1);
+}
+
+void remove_piece(int c1, int b2) {
+  lift_man(c1, b2);
+  hash_key ^= piece_key(c1, b2);
+}
+
+void move_piece(int c1, int b1, int b2) {
+  step_man(c1, b1, b2);
+  hash_key ^= piece_key(c1, b1) ^ piece_key(c1, b2);
+}
+
+void make_move(Move move, int p) {
+  // Squares unsigned: they index the tables without a widening step.
+  const u32 from = static_cast<u32>(move_from(move)), to = static_cast<u32>(move_to(move));
+  const int captured = move_captured(move), piece = move_piece_code(move), kind = move_kind(move);
+
+  key_before[p] = hash_key;
+  u64 key = hash_key ^ state_keys[ep_square[p]] ^ side_key;
+  ep_square[p + 1] = 0;
+  fifty[p + 1] = (captured || (piece & TYPE) == PAWN) ? 0 : fifty[p] + 1;
+  castling[p + 1] = castling[p];
+
+  key ^= piece_key(piece, from) ^ piece_key(piece, to);
+  if (captured && kind != EN_PASSANT) {
+    take_man(piece, captured, from, to);
+    key ^= piece_key(captured, to);
+  } else {
+    step_man(piece, from, to);
+  }
+  side ^= 8;
+  hash_key = key;
+
+  if (kind != NORMAL || !(piece & 1) || (captured & 7) == ROOK) make_extras(move, p);
+  TALVO_CHECK_POSITION_ROW("move", p + 1);
+}
+
+void unmake_move(Move move, int p) {
+  // Squares unsigned: they index the tables without a widening step.
+  const u32 from = static_cast<u32>(move_from(move)), to = static_cast<u32>(move_to(move));
+  const int captured = move_captured(move), piece = move_piece_code(move), kind = move_kind(move);
+
+  // A promotion's destination holds the new man until the extras turn it
+  // back into the pawn.
+  const int man = kind == PROMOTION ? (piece & 8) + move_promo(move) : piece;
+  side ^= 8;
+  if (captured && kind != EN_PASSANT)
+    untake_man(man, captured, from, to);
   else
-    move_piece(piece, to, from);
+    step_man(man, to, from);
   hash_key = key_before[p];
+
+  if (kind != NORMAL || !(piece & 1)) unmake_extras(move);
   TALVO_CHECK_POSITION_ROW("move", p);
 }
