@@ -63,6 +63,15 @@ inline bool enter_node(int ply, int beta, int& result) {
   }
   return false;
 }
+
+// The key make_move would give the position after m, up to castling rights,
+// en-passant squares and promotions: close enough to fetch the right bucket
+// for nearly every move, and a wrong guess costs one wasted fetch.
+inline u64 child_key_guess(Move m, int ply) {
+  const int from = move_from(m), to = move_to(m), piece = move_piece_code(m), captured = move_captured(m);
+  const u64 taken = captured ? piece_keys[captured][to] : 0;
+  return hash_key ^ side_key ^ state_keys[ep_square[ply]] ^ piece_keys[piece][from] ^ piece_keys[piece][to] ^ taken;
+}
 }  // namespace
 
 int search(int alpha, int beta, int depth, int ply) {
@@ -97,6 +106,7 @@ int search(int alpha, int beta, int depth, int ply) {
   }
 
   // 4. Generate, order, and publish the end of this ply's list.
+  if (hash_move && depth > 0) tt_prefetch(child_key_guess(hash_move, ply));
   MoveEntry* const first = search_stack[ply - 1].moves_end;
   MoveEntry* end;
   if (in_check()) {
@@ -119,6 +129,7 @@ int search(int alpha, int beta, int depth, int ply) {
     if (k == 1) in_order = !sort_pass(first, end, 0);
     if (k > 0 && !in_order && k < SORT_PASSES && e + 1 < end) in_order = !sort_pass(first, end, k);
     const Move m = k == 0 ? top->move : e->move;
+    if (depth > 0 && e + 1 < end) tt_prefetch(child_key_guess(e[1].move, ply));
     make_move(m, ply);
     const int score = depth > 0 ? -search(-beta, -alpha, depth - 1, ply + 1) : -quiesce(-beta, -alpha, ply + 1);
     unmake_move(m, ply);
