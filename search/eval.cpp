@@ -4,7 +4,9 @@
 // (material sums, pawn counts, piece bitboards, king squares), so a call is a
 // few whole-board bit operations and two short loops over the minor pieces,
 // with no branch on where the pawns stand. Scored for white, then turned to
-// the side to move.
+// the side to move. The same score is also worked out for the position after
+// a move, from what the move changes, so that the search need not play a
+// move whose quiescence node only stands pat.
 #include <array>
 
 #include "search/search.h"
@@ -89,21 +91,100 @@ int centre_pawns(u64 pawns) {
   return Hardware ? popcount<true>(pawns & centre_squares) : count_few(pawns & centre_squares);
 }
 
+// Everything the evaluation reads, per colour (index side >> 3). Taken from
+// the position as it stands, or worked out for the position after a move
+// without playing it; both are scored by the same function.
+struct EvalInputs {
+  u64 pawns[2];
+  u64 minors[2];
+  int pawn_count[2];
+  int material[2];
+  int pieces;  // both sides' knights, bishops, rooks, queens and kings
+  int king_sq[2];
+  int side;
+};
+
+EvalInputs inputs_now() {
+  return {{w_pawn, b_pawn},
+          {w_knight | w_bishop, b_knight | b_bishop},
+          {piece_count[WHITE + PAWN], piece_count[BLACK + PAWN]},
+          {w_material, b_material},
+          w_pieces + b_pieces,
+          {w_king_sq, b_king_sq},
+          side};
+}
+
+// Per man code: all ones for a pawn, all ones for a knight or bishop, 1 for
+// a man counted among the pieces (what a capture of it takes away; ESQ, the
+// code of no capture, takes nothing).
+constexpr auto code_table = [](auto test) {
+  std::array<u64, 16> a{};
+  for (int c = 0; c < 16; ++c) a[c] = test(c & TYPE);
+  return a;
+};
+constexpr auto PAWN_BITS = code_table([](int t) { return t == PAWN ? ~u64{0} : 0; });
+constexpr auto MINOR_BITS = code_table([](int t) { return t == KNIGHT || t == BISHOP ? ~u64{0} : 0; });
+constexpr auto COUNTED = code_table([](int t) { return u64{t != ESQ && t != PAWN}; });
+
+// The inputs as make_move would leave them after m, by side Us: the mover's
+// and the victim's sets, counts and material, the king square, the side to
+// move. Castling's rook is neither scored nor counted apart, so only its king
+// moves here. Masks rather than a branch on the mover's and the victim's
+// kind, which the processor cannot foresee.
+template <int Us>
+EvalInputs inputs_after(Move m) {
+  constexpr int us = Us >> 3, them = us ^ 1;
+  EvalInputs in = inputs_now();
+  const int from = move_from(m), to = move_to(m), kind = move_kind(m);
+  const int piece = move_piece_code(m), captured = move_captured(m);
+  const u64 from_to = square_bit[from] | square_bit[to];
+  if (kind == PROMOTION) [[unlikely]] {
+    const int promo = move_promo(m);
+    in.pawns[us] &= clear_bit[from];
+    --in.pawn_count[us];
+    in.material[us] += piece_value[promo] - piece_value[PAWN];
+    ++in.pieces;
+    in.minors[us] |= square_bit[to] & MINOR_BITS[promo];
+  } else {
+    in.pawns[us] ^= from_to & PAWN_BITS[piece];
+    in.minors[us] ^= from_to & MINOR_BITS[piece];
+    if (piece == Us + KING) in.king_sq[us] = to;
+  }
+  // An en-passant victim stands one rank behind the destination, towards the
+  // mover: to ^ 8 on the capture ranks of either side.
+  const int victim = kind == EN_PASSANT ? to ^ 8 : to;
+  in.material[them] -= piece_value[captured];
+  in.pawns[them] &= ~(square_bit[victim] & PAWN_BITS[captured]);
+  in.pawn_count[them] -= static_cast<int>(PAWN_BITS[captured] & 1);
+  in.minors[them] &= ~(square_bit[to] & MINOR_BITS[captured]);
+  in.pieces -= static_cast<int>(COUNTED[captured]);
+  in.side = Us ^ 8;
+  return in;
+}
+
 template <bool Hardware>
-int evaluate_with() {
-  int score = w_material - b_material;
-  score += CENTRE_PAWN_BONUS * (centre_pawns<Hardware>(w_pawn) - centre_pawns<Hardware>(b_pawn));
+int evaluate_inputs(const EvalInputs& in) {
+  const u64 w_pawns = in.pawns[0], b_pawns = in.pawns[1];
+  int score = in.material[0] - in.material[1];
+  score += CENTRE_PAWN_BONUS * (centre_pawns<Hardware>(w_pawns) - centre_pawns<Hardware>(b_pawns));
 
   // Advancement: a white pawn scores its rank, a black pawn its distance from
   // the eighth rank.
-  const int w_count = piece_count[WHITE + PAWN], b_count = piece_count[BLACK + PAWN];
-  score += rank_sum(w_pawn) - (7 * b_count - rank_sum(b_pawn));
-  score -= DOUBLED_PAWN_PENALTY * (doubled_pawns(w_pawn, w_count) - doubled_pawns(b_pawn, b_count));
+  const int w_count = in.pawn_count[0], b_count = in.pawn_count[1];
+  score += rank_sum(w_pawns) - (7 * b_count - rank_sum(b_pawns));
+  score -= DOUBLED_PAWN_PENALTY * (doubled_pawns(w_pawns, w_count) - doubled_pawns(b_pawns, b_count));
 
-  score += minor_centralisation<Hardware>(w_knight | w_bishop) - minor_centralisation<Hardware>(b_knight | b_bishop);
-  if (w_pieces + b_pieces <= KING_TERM_MAX_PIECES) score += centralisation(w_king_sq) - centralisation(b_king_sq);
-  return side == BLACK ? -score : score;
+  score += minor_centralisation<Hardware>(in.minors[0]) - minor_centralisation<Hardware>(in.minors[1]);
+  if (in.pieces <= KING_TERM_MAX_PIECES) score += centralisation(in.king_sq[0]) - centralisation(in.king_sq[1]);
+  return in.side == BLACK ? -score : score;
+}
+
+int evaluate_with(bool hardware, const EvalInputs& in) {
+  return hardware ? evaluate_inputs<true>(in) : evaluate_inputs<false>(in);
 }
 }  // namespace
 
-int evaluate(bool hardware) { return hardware ? evaluate_with<true>() : evaluate_with<false>(); }
+int evaluate(bool hardware) { return evaluate_with(hardware, inputs_now()); }
+int evaluate_after(Move m, bool hardware) {
+  return evaluate_with(hardware, side == WHITE ? inputs_after<WHITE>(m) : inputs_after<BLACK>(m));
+}

@@ -7,7 +7,9 @@
 // queen promotions (all evasions when in check), dropping those that lose
 // material on a defended square. Both keep their move lists in move_stack
 // behind the list of the ply above, count every node on entry and poll the
-// clock every 1024 nodes; a stop unwinds the whole tree with 0.
+// clock every 1024 nodes; a stop unwinds the whole tree with 0. A quiescence
+// child is evaluated before its move is played, and one that stands pat
+// with a fail-high (most of them) is counted without being played at all.
 #include "search/search.h"
 
 namespace {
@@ -72,6 +74,27 @@ inline u64 child_key_guess(Move m, int ply) {
   const u64 taken = captured ? piece_keys[captured][to] : 0;
   return hash_key ^ side_key ^ state_keys[ep_square[ply]] ^ piece_keys[piece][from] ^ piece_keys[piece][to] ^ taken;
 }
+
+int quiesce_standing(int alpha, int beta, int ply, int stand);
+
+// Move m searched by quiescence below this node (at ply), the score in this
+// node's terms. The child's stand-pat score is worked out before the move
+// is played: when it reaches the child's beta, the child would return it at
+// once, so it is only counted (a child that polls the clock or stands at the
+// ply limit takes the full path). Otherwise the child is played and searched
+// with that score.
+inline int quiesce_child(Move m, int alpha, int beta, int ply) {
+  const int stand = evaluate_after(m);
+  if (stand >= -alpha && ply + 1 < MAX_PLY && ((node_count + 1) & POLL_MASK) != 0) {
+    ++node_count;
+    pv_length[ply + 1] = ply + 1;
+    return -stand;
+  }
+  make_move(m, ply);
+  const int score = -quiesce_standing(-beta, -alpha, ply + 1, stand);
+  unmake_move(m, ply);
+  return score;
+}
 }  // namespace
 
 int search(int alpha, int beta, int depth, int ply) {
@@ -130,9 +153,14 @@ int search(int alpha, int beta, int depth, int ply) {
     if (k > 0 && !in_order && k < SORT_PASSES && e + 1 < end) in_order = !sort_pass(first, end, k);
     const Move m = k == 0 ? top->move : e->move;
     if (depth > 0 && e + 1 < end) tt_prefetch(child_key_guess(e[1].move, ply));
-    make_move(m, ply);
-    const int score = depth > 0 ? -search(-beta, -alpha, depth - 1, ply + 1) : -quiesce(-beta, -alpha, ply + 1);
-    unmake_move(m, ply);
+    int score;
+    if (depth > 0) {
+      make_move(m, ply);
+      score = -search(-beta, -alpha, depth - 1, ply + 1);
+      unmake_move(m, ply);
+    } else {
+      score = quiesce_child(m, alpha, beta, ply);
+    }
     if (stop_search) return 0;
     if (score > alpha) {
       if (score >= beta) {
@@ -152,13 +180,16 @@ int search(int alpha, int beta, int depth, int ply) {
   return alpha;
 }
 
-int quiesce(int alpha, int beta, int ply) {
+int quiesce(int alpha, int beta, int ply) { return quiesce_standing(alpha, beta, ply, evaluate()); }
+
+namespace {
+// quiesce, given the evaluation of its position.
+int quiesce_standing(int alpha, int beta, int ply, int stand) {
   // 1. Count the node, empty its line, ply limit, clock poll.
   int early;
   if (enter_node(ply, beta, early)) return early;
 
   // 2. Stand pat, also when in check.
-  const int stand = evaluate();
   if (stand > alpha) {
     if (stand >= beta) return stand;
     alpha = stand;
@@ -197,9 +228,7 @@ int quiesce(int alpha, int beta, int ply) {
   // 5. Search what is left.
   for (MoveEntry* e = first; e < end; ++e) {
     const Move m = e->move;
-    make_move(m, ply);
-    const int score = -quiesce(-beta, -alpha, ply + 1);
-    unmake_move(m, ply);
+    const int score = quiesce_child(m, alpha, beta, ply);
     if (stop_search) return 0;
     if (score > alpha) {
       if (score >= beta) return score;
@@ -209,3 +238,4 @@ int quiesce(int alpha, int beta, int ply) {
   }
   return alpha;
 }
+}  // namespace

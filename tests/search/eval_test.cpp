@@ -82,6 +82,41 @@ TEST_F(EvalTest, ColourMirrorScoresTheSame) {
   }
 }
 
+// The score after a move, worked out without playing it, must be the score
+// once it is played, with either count: every legal move and every reply to
+// it, from positions with captures by and of every man, en passant,
+// castling, promotions to each piece with and without a capture, and a
+// capture that brings the king term in.
+TEST_F(EvalTest, ScoreAfterAMoveIsTheScoreOnceItIsPlayed) {
+  const char* fens[] = {
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+      "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
+      "r3k3/1P6/8/8/8/8/6p1/4K2R w Kq - 0 1",
+      "4k3/8/8/8/8/8/8/R2qK2R w KQ - 0 1",
+  };
+  for (const char* fen : fens) {
+    load(fen);
+    MoveEntry moves[256];
+    const MoveEntry* const end = gen_legal(moves, 0);
+    for (const MoveEntry* e = moves; e < end; ++e) {
+      const int predicted = evaluate_after(e->move), by_loop = evaluate_after(e->move, false);
+      make_move(e->move, 0);
+      ASSERT_EQ(predicted, evaluate()) << fen << " " << move_to_text(e->move);
+      ASSERT_EQ(by_loop, evaluate()) << fen << " " << move_to_text(e->move);
+      MoveEntry replies[256];
+      const MoveEntry* const replies_end = gen_legal(replies, 1);
+      for (const MoveEntry* r = replies; r < replies_end; ++r) {
+        const int reply_predicted = evaluate_after(r->move);
+        make_move(r->move, 1);
+        ASSERT_EQ(reply_predicted, evaluate()) << fen << " " << move_to_text(e->move) << " " << move_to_text(r->move);
+        unmake_move(r->move, 1);
+      }
+      unmake_move(e->move, 0);
+    }
+  }
+}
+
 // ---------------------------------------------------------------- quiescence
 
 using QuiesceTest = SearchTest;
