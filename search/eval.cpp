@@ -182,9 +182,25 @@ int evaluate_inputs(const EvalInputs& in) {
 int evaluate_with(bool hardware, const EvalInputs& in) {
   return hardware ? evaluate_inputs<true>(in) : evaluate_inputs<false>(in);
 }
+// The full evaluation of the position after m (kept out of line, so that
+// the quick cases above need no registers saved).
+[[gnu::noinline]] int evaluate_moved(Move m, bool hardware) {
+  return evaluate_with(hardware, side == WHITE ? inputs_after<WHITE>(m) : inputs_after<BLACK>(m));
+}
 }  // namespace
 
 int evaluate(bool hardware) { return evaluate_with(hardware, inputs_now()); }
-int evaluate_after(Move m, bool hardware) {
-  return evaluate_with(hardware, side == WHITE ? inputs_after<WHITE>(m) : inputs_after<BLACK>(m));
+int evaluate_after(Move m, int now, bool hardware) {
+  // Rooks and queens are scored by material only, and kings only while few
+  // pieces are left: a quiet move of one of those just hands the score to
+  // the other side, and a quiet minor or scored king move changes its
+  // centralisation alone (masked in rather than branched on: the kind of
+  // the mover cannot be foreseen).
+  const int piece = move_piece_code(m);
+  if (!is_tactical(m) && (piece & TYPE) != PAWN) {
+    const bool scored = MINOR_BITS[piece] || ((piece & TYPE) == KING && w_pieces + b_pieces <= KING_TERM_MAX_PIECES);
+    const int gain = centralisation(move_to(m)) - centralisation(move_from(m));
+    return -(now + (gain & -static_cast<int>(scored)));
+  }
+  return evaluate_moved(m, hardware);
 }

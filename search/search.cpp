@@ -82,9 +82,9 @@ int quiesce_standing(int alpha, int beta, int ply, int stand);
 // is played: when it reaches the child's beta, the child would return it at
 // once, so it is only counted (a child that polls the clock or stands at the
 // ply limit takes the full path). Otherwise the child is played and searched
-// with that score.
-inline int quiesce_child(Move m, int alpha, int beta, int ply) {
-  const int stand = evaluate_after(m);
+// with that score. `now` is the evaluation of this node's position.
+inline int quiesce_child(Move m, int alpha, int beta, int ply, int now) {
+  const int stand = evaluate_after(m, now);
   if (stand >= -alpha && ply + 1 < MAX_PLY && ((node_count + 1) & POLL_MASK) != 0) {
     ++node_count;
     pv_length[ply + 1] = ply + 1;
@@ -141,6 +141,8 @@ int search(int alpha, int beta, int depth, int ply) {
   }
   const MoveEntry* const top = score_moves(first, end, ply, hash_move);
   search_stack[ply].moves_end = end;
+  // What quiescence children are evaluated from.
+  const int now = depth == 0 ? evaluate() : 0;
 
   // 5. Every move with the current window, in the order order_moves would
   // leave: its k-th pass runs only once move k is reached, and pass 0 only
@@ -159,7 +161,7 @@ int search(int alpha, int beta, int depth, int ply) {
       score = -search(-beta, -alpha, depth - 1, ply + 1);
       unmake_move(m, ply);
     } else {
-      score = quiesce_child(m, alpha, beta, ply);
+      score = quiesce_child(m, alpha, beta, ply, now);
     }
     if (stop_search) return 0;
     if (score > alpha) {
@@ -228,7 +230,7 @@ int quiesce_standing(int alpha, int beta, int ply, int stand) {
   // 5. Search what is left.
   for (MoveEntry* e = first; e < end; ++e) {
     const Move m = e->move;
-    const int score = quiesce_child(m, alpha, beta, ply);
+    const int score = quiesce_child(m, alpha, beta, ply, stand);
     if (stop_search) return 0;
     if (score > alpha) {
       if (score >= beta) return score;

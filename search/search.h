@@ -137,8 +137,8 @@ TTSlot tt_slot(u64 key, int slot);
 // `hardware` as for popcount: the same score either way.
 int evaluate(bool hardware = hardware_popcount);
 // evaluate() of the position after the legal move m, worked out without
-// playing it.
-int evaluate_after(Move m, bool hardware = hardware_popcount);
+// playing it; `now` is evaluate() of the position as it stands.
+int evaluate_after(Move m, int now, bool hardware = hardware_popcount);
 int quiesce(int alpha, int beta, int ply);
 int search(int alpha, int beta, int depth, int ply);
 

@@ -100,14 +100,15 @@ TEST_F(EvalTest, ScoreAfterAMoveIsTheScoreOnceItIsPlayed) {
     MoveEntry moves[256];
     const MoveEntry* const end = gen_legal(moves, 0);
     for (const MoveEntry* e = moves; e < end; ++e) {
-      const int predicted = evaluate_after(e->move), by_loop = evaluate_after(e->move, false);
+      const int now = evaluate();
+      const int predicted = evaluate_after(e->move, now), by_loop = evaluate_after(e->move, now, false);
       make_move(e->move, 0);
       ASSERT_EQ(predicted, evaluate()) << fen << " " << move_to_text(e->move);
       ASSERT_EQ(by_loop, evaluate()) << fen << " " << move_to_text(e->move);
       MoveEntry replies[256];
       const MoveEntry* const replies_end = gen_legal(replies, 1);
       for (const MoveEntry* r = replies; r < replies_end; ++r) {
-        const int reply_predicted = evaluate_after(r->move);
+        const int reply_predicted = evaluate_after(r->move, evaluate());
         make_move(r->move, 1);
         ASSERT_EQ(reply_predicted, evaluate()) << fen << " " << move_to_text(e->move) << " " << move_to_text(r->move);
         unmake_move(r->move, 1);
