@@ -41,6 +41,16 @@ set(training_build ${CMAKE_BINARY_DIR}/pgo-training)
 set(profile_dir ${CMAKE_BINARY_DIR}/pgo-profile)
 set(trained_stamp ${CMAKE_BINARY_DIR}/pgo-trained.stamp)
 
+# The instrumented programs, at the same places in the training build; named
+# as the training build's products, so that Ninja too knows where they come
+# from.
+set(training_binaries)
+foreach(program IN LISTS talvo_pgo_programs)
+  get_target_property(dir ${program} BINARY_DIR)
+  file(RELATIVE_PATH dir ${CMAKE_BINARY_DIR} ${dir})
+  list(APPEND training_binaries ${training_build}/${dir}/${program})
+endforeach()
+
 # The same sources with the same options, so that every function's control
 # flow matches between the two builds (GCC refuses a profile that does not).
 # The default build command runs make recursively, sharing the outer -j.
@@ -57,15 +67,10 @@ ExternalProject_Add(talvo_pgo_training
              -DTALVO_TESTS=OFF -DTALVO_PGO=OFF
              -DTALVO_PGO_GENERATE=${profile_dir}
   INSTALL_COMMAND ""
+  BUILD_BYPRODUCTS ${training_binaries}
   # The inner build is incremental; the training reruns only when one of
   # its programs changed.
   BUILD_ALWAYS ON)
-set(training_binaries)
-foreach(program IN LISTS talvo_pgo_programs)
-  get_target_property(dir ${program} BINARY_DIR)
-  file(RELATIVE_PATH dir ${CMAKE_BINARY_DIR} ${dir})
-  list(APPEND training_binaries ${training_build}/${dir}/${program})
-endforeach()
 add_custom_command(OUTPUT ${trained_stamp}
   COMMAND ${CMAKE_COMMAND} -DTRAINING_BUILD=${training_build} -DPROFILE_DIR=${profile_dir}
           -P ${CMAKE_CURRENT_LIST_DIR}/pgo-train.cmake
