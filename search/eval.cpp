@@ -99,7 +99,7 @@ struct EvalInputs {
   u64 minors[2];
   int pawn_count[2];
   int material[2];
-  int pieces;  // both sides' knights, bishops, rooks, queens and kings
+  int pieces;  // both sides' knights, bishops, rooks and queens
   int king_sq[2];
   int side;
 };

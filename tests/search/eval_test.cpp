@@ -93,7 +93,7 @@ TEST_F(EvalTest, ScoreAfterAMoveIsTheScoreOnceItIsPlayed) {
       "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
       "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
       "r3k3/1P6/8/8/8/8/6p1/4K2R w Kq - 0 1",
-      "4k3/8/8/8/8/8/8/R2qK2R w KQ - 0 1",
+      "1kr4B/8/8/8/3K4/8/8/R2q3R w - - 0 1",
   };
   for (const char* fen : fens) {
     load(fen);
