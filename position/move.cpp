@@ -141,24 +141,36 @@ static_assert(counted[KNIGHT] == 1 && counted[BLACK + KING] == 1 && counted[PAWN
 // piece_keys view costs a load of its pointer on every use).
 inline u64 piece_key(int code, u32 square) { return zobrist_table[code * 64 + square]; }
 
+// A double push records the square it crossed only when an enemy pawn can
+// really take there, so that transpositions with and without a dead ep
+// square share a key.
+[[gnu::always_inline]] inline u64 crossed_square_key(int us, int to, int p) {
+  const int e = us == WHITE ? to - 8 : to + 8;
+  if (!(us == WHITE ? (w_pawn_attacks[e] & b_pawn) : (b_pawn_attacks[e] & w_pawn))) return 0;
+  ep_square[p + 1] = e;
+  return state_keys[e];
+}
+
+// The moves make_extras and unmake_extras are for: castling, en passant and
+// promotion.
+constexpr bool has_extra_steps(int kind) { return kind != NORMAL && kind != DOUBLE_PUSH; }
+
 // What only some moves need, out of line and after the mover has stepped, so
-// that a plain move (no castling, en passant, promotion or double push, by a
-// man that cannot change the castling rights, taking no rook) runs straight
-// through make_move: the new castling rights and king square, and the extra
-// steps of the special kinds. A promotion has stepped the pawn; it turns into
-// the new man on the destination. The side to move has already changed, so
-// the mover's colour is read from the move.
+// that every other move runs straight through make_move: new castling rights
+// (only while some right is left, for a king or rook moving or a rook taken)
+// and the extra steps of castling, en passant and promotion. A promotion has
+// stepped the pawn; it turns into the new man on the destination. The side to
+// move has already changed, so the mover's colour is read from the move.
 [[gnu::noinline]] void make_extras(Move move, int p) {
   const int from = move_from(move), to = move_to(move), captured = move_captured(move);
   const int piece = move_piece_code(move), kind = move_kind(move), us = piece & 8;
   u64 key = hash_key;
 
   // Only kings and rooks moving, or a rook being taken, can change the rights.
-  if (!(piece & 1) || (captured & 7) == ROOK) {
+  if (castling[p] && (!(piece & 1) || (captured & 7) == ROOK)) {
     int c = castling[p];
     switch (piece) {
       case KING:
-        w_king_sq = to;
         c &= ~(CASTLE_WK | CASTLE_WQ);
         break;
       case ROOK:
@@ -166,7 +178,6 @@ inline u64 piece_key(int code, u32 square) { return zobrist_table[code * 64 + sq
         if (from == H1) c &= ~CASTLE_WK;
         break;
       case BLACK + KING:
-        b_king_sq = to;
         c &= ~(CASTLE_BK | CASTLE_BQ);
         break;
       case BLACK + ROOK:
@@ -188,16 +199,6 @@ inline u64 piece_key(int code, u32 square) { return zobrist_table[code * 64 + sq
   switch (kind) {
     case NORMAL:
       break;
-    case DOUBLE_PUSH: {
-      // Record the square only when an enemy pawn can really take there, so
-      // that transpositions with and without a dead ep square share a key.
-      const int e = us == WHITE ? to - 8 : to + 8;
-      if (us == WHITE ? (w_pawn_attacks[e] & b_pawn) : (b_pawn_attacks[e] & w_pawn)) {
-        ep_square[p + 1] = e;
-        key ^= state_keys[e];
-      }
-      break;
-    }
     case CASTLE_KS: {
       const int rook = board[from + KS_ROOK_FROM];
       step_man(rook, from + KS_ROOK_FROM, from + KS_ROOK_TO);
@@ -230,14 +231,11 @@ inline u64 piece_key(int code, u32 square) { return zobrist_table[code * 64 + sq
 }
 
 // The mirror image for unmake_move, after the mover has stepped back: the
-// king square and the special kinds' extra steps. A promotion has stepped
+// extra steps of castling, en passant and promotion. A promotion has stepped
 // the new man back; it turns into the pawn again on the origin.
 [[gnu::noinline]] void unmake_extras(Move move) {
   const int from = move_from(move), to = move_to(move), captured = move_captured(move);
   const int piece = move_piece_code(move), kind = move_kind(move), us = piece & 8;
-
-  if (piece == KING) w_king_sq = from;
-  if (piece == BLACK + KING) b_king_sq = from;
 
   switch (kind) {
     case CASTLE_KS:
@@ -291,10 +289,13 @@ void make_move(Move move, int p) {
   } else {
     step_man(piece, from, to);
   }
+  if (kind == DOUBLE_PUSH) key ^= crossed_square_key(piece & 8, static_cast<int>(to), p);
+  // Kings are followed by square; in the endgame most moves are theirs.
+  if ((piece & TYPE) == KING) (piece == KING ? w_king_sq : b_king_sq) = static_cast<int>(to);
   side ^= 8;
   hash_key = key;
 
-  if (kind != NORMAL || !(piece & 1) || (captured & 7) == ROOK) make_extras(move, p);
+  if (has_extra_steps(kind) || (castling[p] && (!(piece & 1) || (captured & 7) == ROOK))) make_extras(move, p);
   TALVO_CHECK_POSITION_ROW("move", p + 1);
 }
 
@@ -313,6 +314,7 @@ void unmake_move(Move move, int p) {
     step_man(man, to, from);
   hash_key = key_before[p];
 
-  if (kind != NORMAL || !(piece & 1)) unmake_extras(move);
+  if ((piece & TYPE) == KING) (piece == KING ? w_king_sq : b_king_sq) = static_cast<int>(from);
+  if (has_extra_steps(kind)) unmake_extras(move);
   TALVO_CHECK_POSITION_ROW("move", p);
 }
