@@ -1,8 +1,9 @@
 // Placement primitives and make/unmake. Every change of the board goes through
-// five inline steps (drop, lift, step, take, untake) that keep the mailbox, the
-// sixteen bitboards, the rotated occupancies, counts and material in step;
-// put_piece, remove_piece and move_piece add the piece terms of the key. A Move carries its captured and moving codes,
-// so nothing here reads the board except to check it agrees with the move. The checks' expressions are kept
+// five inline steps (drop, lift, step, take, untake) that keep the mailbox,
+// the sixteen bitboards, the rotated occupancies, counts and material in step;
+// put_piece, remove_piece and move_piece add the piece terms of the key. A
+// Move carries its captured and moving codes, so nothing here reads the board
+// except to check it agrees with the move. The checks' expressions are kept
 // unformatted: their text is what a failure reports.
 #include "position/position.h"
 
@@ -145,7 +146,7 @@ inline u64 piece_key(int code, u32 square) { return zobrist_table[code * 64 + sq
 // really take there, so that transpositions with and without a dead ep
 // square share a key.
 [[gnu::always_inline]] inline u64 crossed_square_key(int us, int to, int p) {
-  const int e = us == WHITE ? to - 8 : to + 8;
+  const int e = square_behind(to);
   if (!(us == WHITE ? (w_pawn_attacks[e] & b_pawn) : (b_pawn_attacks[e] & w_pawn))) return 0;
   ep_square[p + 1] = e;
   return state_keys[e];
@@ -154,6 +155,12 @@ inline u64 piece_key(int code, u32 square) { return zobrist_table[code * 64 + sq
 // The moves make_extras and unmake_extras are for: castling, en passant and
 // promotion.
 constexpr bool has_extra_steps(int kind) { return kind != NORMAL && kind != DOUBLE_PUSH; }
+
+// Only kings and rooks moving, or a rook being taken, can change the castling
+// rights, and only while some are left at row p.
+inline bool rights_may_change(int p, int piece, int captured) {
+  return castling[p] && (!(piece & 1) || (captured & 7) == ROOK);
+}
 
 // What only some moves need, out of line and after the mover has stepped, so
 // that every other move runs straight through make_move: new castling rights
@@ -166,8 +173,7 @@ constexpr bool has_extra_steps(int kind) { return kind != NORMAL && kind != DOUB
   const int piece = move_piece_code(move), kind = move_kind(move), us = piece & 8;
   u64 key = hash_key;
 
-  // Only kings and rooks moving, or a rook being taken, can change the rights.
-  if (castling[p] && (!(piece & 1) || (captured & 7) == ROOK)) {
+  if (rights_may_change(p, piece, captured)) {
     int c = castling[p];
     switch (piece) {
       case KING:
@@ -214,7 +220,7 @@ constexpr bool has_extra_steps(int kind) { return kind != NORMAL && kind != DOUB
       break;
     }
     case EN_PASSANT: {
-      const int victim = us == WHITE ? to - 8 : to + 8;
+      const int victim = square_behind(to);
       lift_man(captured, victim);
       key ^= piece_key(captured, victim);
       break;
@@ -245,7 +251,7 @@ constexpr bool has_extra_steps(int kind) { return kind != NORMAL && kind != DOUB
       step_man(board[from + QS_ROOK_TO], from + QS_ROOK_TO, from + QS_ROOK_FROM);
       break;
     case EN_PASSANT:
-      drop_man(captured, us == WHITE ? to - 8 : to + 8);
+      drop_man(captured, square_behind(to));
       break;
     case PROMOTION:
       lift_man(us + move_promo(move), from);
@@ -295,7 +301,7 @@ void make_move(Move move, int p) {
   side ^= 8;
   hash_key = key;
 
-  if (has_extra_steps(kind) || (castling[p] && (!(piece & 1) || (captured & 7) == ROOK))) make_extras(move, p);
+  if (has_extra_steps(kind) || rights_may_change(p, piece, captured)) make_extras(move, p);
   TALVO_CHECK_POSITION_ROW("move", p + 1);
 }
 

@@ -347,6 +347,12 @@ constexpr Move make_move_word(int from, int to, int promo, int captured, int pie
 // Captures or promotes: such moves are ordered as captures and never enter
 // the history or killer tables.
 constexpr bool is_tactical(Move m) { return (m & (MOVE_PROMO_BITS | MOVE_CAPTURED_BITS)) != 0; }
+// The square one rank behind a pawn's destination, towards its own side: the
+// square a double push crossed (destination on the fourth or fifth rank), or
+// the en-passant victim's square (destination on the sixth or third). On
+// those ranks stepping back is flipping the rank's lowest bit.
+constexpr int square_behind(int to) { return to ^ 8; }
+static_assert(square_behind(28) == 20 && square_behind(36) == 44 && square_behind(43) == 35 && square_behind(19) == 27);
 
 static_assert(make_move_word(4, 6, 0, 0, 2, CASTLE_KS) == W_CASTLE_KS);
 static_assert(make_move_word(60, 58, 0, 0, 10, CASTLE_QS) == B_CASTLE_QS);

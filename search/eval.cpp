@@ -150,9 +150,7 @@ EvalInputs inputs_after(Move m) {
     in.minors[us] ^= from_to & MINOR_BITS[piece];
     if (piece == Us + KING) in.king_sq[us] = to;
   }
-  // An en-passant victim stands one rank behind the destination, towards the
-  // mover: to ^ 8 on the capture ranks of either side.
-  const int victim = kind == EN_PASSANT ? to ^ 8 : to;
+  const int victim = kind == EN_PASSANT ? square_behind(to) : to;
   in.material[them] -= piece_value[captured];
   in.pawns[them] &= ~(square_bit[victim] & PAWN_BITS[captured]);
   in.pawn_count[them] -= static_cast<int>(PAWN_BITS[captured] & 1);
@@ -183,7 +181,7 @@ int evaluate_with(bool hardware, const EvalInputs& in) {
   return hardware ? evaluate_inputs<true>(in) : evaluate_inputs<false>(in);
 }
 // The full evaluation of the position after m (kept out of line, so that
-// the quick cases above need no registers saved).
+// the quick cases of evaluate_after need no registers saved).
 [[gnu::noinline]] int evaluate_moved(Move m, bool hardware) {
   return evaluate_with(hardware, side == WHITE ? inputs_after<WHITE>(m) : inputs_after<BLACK>(m));
 }
