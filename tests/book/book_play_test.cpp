@@ -52,9 +52,11 @@ class BookSelfPlay : public BookTest {};
 // position, played with at least 25 men standing; with fewer men, or where
 // the book knows nothing, the engine must have searched. Each game ends with
 // a result line. The games share one process, so that they draw different
-// book lines from one seeding.
+// book lines from one seeding. Two games open alike about once in 750 runs,
+// so every build plays six (under a second even in the checked debug build),
+// where all opening alike is out of reach of chance.
 TEST_F(BookSelfPlay, GamesFollowTheBookOnlyWhileItApplies) {
-  const int games = std::getenv("TALVO_SANITIZED") ? 2 : 6;
+  constexpr int games = 6;
   constexpr int MAX_PLIES = 400;
   std::string input;
   for (int g = 0; g < games; ++g) {
