@@ -277,45 +277,62 @@ void move_piece(int c1, int b1, int b2) {
   hash_key ^= piece_key(c1, b1) ^ piece_key(c1, b2);
 }
 
-void make_move(Move move, int p) {
+namespace {
+
+// make_move and unmake_move in a few shapes, one body each with what the
+// shape knows settled at compile time, so that the common moves run straight
+// through on scratch registers instead of saving and restoring registers on
+// every move. Takes: the move captures on its destination (en passant takes
+// behind it). Kind: the move's kind when the shape knows it (a plain move, a
+// double push), ANY_KIND for the rest.
+constexpr int ANY_KIND = -1;
+
+template <bool Takes, int Kind>
+[[gnu::noinline]] void make_shaped(Move move, int p) {
   // Squares unsigned: they index the tables without a widening step.
   const u32 from = static_cast<u32>(move_from(move)), to = static_cast<u32>(move_to(move));
-  const int captured = move_captured(move), piece = move_piece_code(move), kind = move_kind(move);
+  // A step captures nothing on its destination; en passant's victim, a pawn,
+  // is the extras' business and touches neither castling nor the count.
+  const int captured = Takes ? move_captured(move) : 0, piece = move_piece_code(move);
+  const int kind = Kind == ANY_KIND ? move_kind(move) : Kind;
 
   key_before[p] = hash_key;
   u64 key = hash_key ^ state_keys[ep_square[p]] ^ side_key;
   ep_square[p + 1] = 0;
-  fifty[p + 1] = (captured || (piece & TYPE) == PAWN) ? 0 : fifty[p] + 1;
+  fifty[p + 1] = (Takes || (piece & TYPE) == PAWN) ? 0 : fifty[p] + 1;
   castling[p + 1] = castling[p];
 
   key ^= piece_key(piece, from) ^ piece_key(piece, to);
-  if (captured && kind != EN_PASSANT) {
+  if (Takes) {
     take_man(piece, captured, from, to);
     key ^= piece_key(captured, to);
   } else {
     step_man(piece, from, to);
   }
   if (kind == DOUBLE_PUSH) key ^= crossed_square_key(piece & 8, static_cast<int>(to), p);
-  // Kings are followed by square; in the endgame most moves are theirs.
-  if ((piece & TYPE) == KING) (piece == KING ? w_king_sq : b_king_sq) = static_cast<int>(to);
+  // Kings are followed by square; in the endgame most moves are theirs. A
+  // double push is a pawn's: it neither moves a king nor changes a right.
+  constexpr bool pawn_push = Kind == DOUBLE_PUSH;
+  if (!pawn_push && (piece & TYPE) == KING) (piece == KING ? w_king_sq : b_king_sq) = static_cast<int>(to);
   side ^= 8;
   hash_key = key;
 
-  if (has_extra_steps(kind) || rights_may_change(p, piece, captured)) make_extras(move, p);
+  if (has_extra_steps(kind) || (!pawn_push && rights_may_change(p, piece, captured))) make_extras(move, p);
   TALVO_CHECK_POSITION_ROW("move", p + 1);
 }
 
-void unmake_move(Move move, int p) {
+template <bool Takes, int Kind>
+[[gnu::noinline]] void unmake_shaped(Move move, int p) {
   // Squares unsigned: they index the tables without a widening step.
   const u32 from = static_cast<u32>(move_from(move)), to = static_cast<u32>(move_to(move));
-  const int captured = move_captured(move), piece = move_piece_code(move), kind = move_kind(move);
+  const int piece = move_piece_code(move), kind = Kind == ANY_KIND ? move_kind(move) : Kind;
 
   // A promotion's destination holds the new man until the extras turn it
   // back into the pawn.
   const int man = kind == PROMOTION ? (piece & 8) + move_promo(move) : piece;
   side ^= 8;
-  if (captured && kind != EN_PASSANT)
-    untake_man(man, captured, from, to);
+  if (Takes)
+    untake_man(man, move_captured(move), from, to);
   else
     step_man(man, to, from);
   hash_key = key_before[p];
@@ -323,4 +340,39 @@ void unmake_move(Move move, int p) {
   if ((piece & TYPE) == KING) (piece == KING ? w_king_sq : b_king_sq) = static_cast<int>(from);
   if (has_extra_steps(kind)) unmake_extras(move);
   TALVO_CHECK_POSITION_ROW("move", p);
+}
+
+// The shapes by one test of the move word each, the most frequent first.
+constexpr Move kind_bits(int kind) { return static_cast<Move>(kind) << 24; }
+constexpr Move shape_bits(Move m) { return m & (MOVE_KIND_BITS | MOVE_CAPTURED_BITS); }
+constexpr bool is_plain_step(Move m) { return shape_bits(m) == kind_bits(NORMAL); }
+constexpr bool is_double_push(Move m) { return shape_bits(m) == kind_bits(DOUBLE_PUSH); }
+constexpr bool is_plain_capture(Move m) { return (m & MOVE_KIND_BITS) == kind_bits(NORMAL); }
+constexpr bool takes_on_destination(Move m) { return move_captured(m) && move_kind(m) != EN_PASSANT; }
+
+}  // namespace
+
+void make_move(Move move, int p) {
+  if (is_plain_step(move))
+    make_shaped<false, NORMAL>(move, p);
+  else if (is_double_push(move))
+    make_shaped<false, DOUBLE_PUSH>(move, p);
+  else if (is_plain_capture(move))
+    make_shaped<true, NORMAL>(move, p);
+  else if (takes_on_destination(move))
+    make_shaped<true, ANY_KIND>(move, p);
+  else
+    make_shaped<false, ANY_KIND>(move, p);
+}
+
+// A double push steps back like a plain move: the row it wrote is left behind.
+void unmake_move(Move move, int p) {
+  if (is_plain_step(move) || is_double_push(move))
+    unmake_shaped<false, NORMAL>(move, p);
+  else if (is_plain_capture(move))
+    unmake_shaped<true, NORMAL>(move, p);
+  else if (takes_on_destination(move))
+    unmake_shaped<true, ANY_KIND>(move, p);
+  else
+    unmake_shaped<false, ANY_KIND>(move, p);
 }

@@ -334,6 +334,7 @@ constexpr Move MOVE_SQUARE_BITS = 0xFFF;
 constexpr Move MOVE_TEXT_BITS = 0x7FFF;
 constexpr Move MOVE_PROMO_BITS = Move{7} << 12;
 constexpr Move MOVE_CAPTURED_BITS = Move{15} << 16;
+constexpr Move MOVE_KIND_BITS = Move{7} << 24;
 
 constexpr int move_from(Move m) { return static_cast<int>(m & 63); }
 constexpr int move_to(Move m) { return static_cast<int>((m >> 6) & 63); }
