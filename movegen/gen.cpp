@@ -57,11 +57,19 @@ inline u64 safe_king_steps(u64 dests, int them) {
   return safe;
 }
 
+// The man on the destination is the move's captured code; with Quiet every
+// destination is known to be empty, and the board is not read.
+template <bool Quiet>
+inline Move captured_bits(u32 to) {
+  return Quiet ? 0 : static_cast<Move>(board[to] << 16);
+}
+
+template <bool Quiet>
 inline MoveEntry* piece_targets(MoveEntry* list, int s, int code, u64 dests) {
   const Move base = make_move_word(s, 0, 0, 0, code, NORMAL);
   for (; dests; dests &= dests - 1) {
-    const int t = __builtin_ctzll(dests);
-    list = add(list, base | static_cast<Move>((t << 6) | (board[t] << 16)));
+    const u32 t = static_cast<u32>(__builtin_ctzll(dests));
+    list = add(list, base | (t << 6) | captured_bits<Quiet>(t));
   }
   return list;
 }
@@ -73,9 +81,10 @@ struct PieceSet {
   u64 dests;
 };
 
+template <bool Quiet>
 inline MoveEntry* emit_sets(MoveEntry* list, const PieceSet* first, const PieceSet* end, u64 targets) {
   for (const PieceSet* set = first; set != end; ++set)
-    list = piece_targets(list, set->from, set->code, set->dests & targets);
+    list = piece_targets<Quiet>(list, set->from, set->code, set->dests & targets);
   return list;
 }
 
@@ -166,17 +175,19 @@ struct Pawns {
 
 // Writes one move per destination of `dests`, the origin being `offset`
 // behind; a pinned origin keeps only destinations on its ray.
+template <bool Quiet = false>
 inline MoveEntry* pawn_moves(MoveEntry* list, u64 dests, int offset, int code, int kind, u64 pinned) {
+  const Move base = make_move_word(0, 0, 0, 0, code, kind);
   if (pinned) {
     for (; dests; dests &= dests - 1) {
-      const int to = __builtin_ctzll(dests), from = to - offset;
+      const u32 to = static_cast<u32>(__builtin_ctzll(dests)), from = to - static_cast<u32>(offset);
       if ((pinned & square_bit[from]) && !(pin_ray[from] & square_bit[to])) continue;
-      list = add(list, make_move_word(from, to, 0, board[to], code, kind));
+      list = add(list, base | from | (to << 6) | captured_bits<Quiet>(to));
     }
   } else {
     for (; dests; dests &= dests - 1) {
-      const int to = __builtin_ctzll(dests);
-      list = add(list, make_move_word(to - offset, to, 0, board[to], code, kind));
+      const u32 to = static_cast<u32>(__builtin_ctzll(dests));
+      list = add(list, base | (to - static_cast<u32>(offset)) | (to << 6) | captured_bits<Quiet>(to));
     }
   }
   return list;
@@ -260,9 +271,9 @@ MoveEntry* pawn_quiets(MoveEntry* list, u64 pinned) {
   const u64 empty = ~(w_men | b_men);
   const u64 pawns = bitboard[P::code];
   const u64 single = P::push(pawns & ~P::seventh) & empty;
-  list = pawn_moves(list, single, P::up, P::code, NORMAL, pinned);
+  list = pawn_moves<true>(list, single, P::up, P::code, NORMAL, pinned);
   const u64 doubles = P::push(P::push(pawns & P::start_rank) & empty) & empty;
-  list = pawn_moves(list, doubles, 2 * P::up, P::code, DOUBLE_PUSH, pinned);
+  list = pawn_moves<true>(list, doubles, 2 * P::up, P::code, DOUBLE_PUSH, pinned);
   return promotion_sets<Us>(list, ~u64{0}, pinned, UNDER);
 }
 
@@ -288,10 +299,10 @@ MoveEntry* captures_and_quiets(MoveEntry* list, int p) {
   u64 pinned = find_pins();
   PieceSet sets[32];
   const PieceSet* sets_end = piece_sets(sets, &pinned, bitboard[Us] & ~bitboard[Us + PAWN], ~bitboard[Us]);
-  list = emit_sets(list, sets, sets_end, bitboard[Us ^ 8]);
+  list = emit_sets<false>(list, sets, sets_end, bitboard[Us ^ 8]);
   list = pawn_captures<Us>(list, p, pinned);
   list = castles<Us>(list, p);
-  list = emit_sets(list, sets, sets_end, ~(w_men | b_men));
+  list = emit_sets<true>(list, sets, sets_end, ~(w_men | b_men));
   return pawn_quiets<Us>(list, pinned);
 }
 
@@ -332,9 +343,9 @@ MoveEntry* evasions(MoveEntry* list, int p) {
   list = gen_piece_moves(list, targets, &pinned, own & ~bitboard[P::code] & ~bitboard[Us + KING]);
   const u64 empty = ~(w_men | b_men);
   const u64 pawns = bitboard[P::code], movers = pawns & ~P::seventh;
-  list = pawn_moves(list, P::push(movers) & empty & targets, P::up, P::code, NORMAL, pinned);
+  list = pawn_moves<true>(list, P::push(movers) & empty & targets, P::up, P::code, NORMAL, pinned);
   const u64 doubles = P::push(P::push(pawns & P::start_rank) & empty) & empty & targets;
-  list = pawn_moves(list, doubles, 2 * P::up, P::code, DOUBLE_PUSH, pinned);
+  list = pawn_moves<true>(list, doubles, 2 * P::up, P::code, DOUBLE_PUSH, pinned);
   const u64 hits = targets & enemy;
   list = pawn_moves(list, P::cap_a(movers) & hits, P::to_a, P::code, NORMAL, pinned);
   list = pawn_moves(list, P::cap_h(movers) & hits, P::to_h, P::code, NORMAL, pinned);
@@ -409,8 +420,9 @@ int count_moves(int p) {
 }  // namespace
 
 MoveEntry* gen_piece_moves(MoveEntry* list, u64 targets, u64* pinned, u64 men) {
-  for_each_piece<true>(pinned, men, targets,
-                       [&](int s, int code, u64 dests) { list = piece_targets(list, s, code, dests & targets); });
+  for_each_piece<true>(pinned, men, targets, [&](int s, int code, u64 dests) {
+    list = piece_targets<false>(list, s, code, dests & targets);
+  });
   return list;
 }
 
