@@ -156,55 +156,34 @@ inline u64 piece_key(int code, u32 square) { return zobrist_table[code * 64 + sq
 // promotion.
 constexpr bool has_extra_steps(int kind) { return kind != NORMAL && kind != DOUBLE_PUSH; }
 
-// Only kings and rooks moving, or a rook being taken, can change the castling
-// rights, and only while some are left at row p.
-inline bool rights_may_change(int p, int piece, int captured) {
-  return castling[p] && (!(piece & 1) || (captured & 7) == ROOK);
-}
+// The castling rights a move keeps, by the squares it leaves and reaches: a
+// right is lost when its king or rook leaves home or the rook is taken there.
+// A right held means its king and rook stand at home, so only they can leave
+// those squares and only a capture can reach them; a square test is the whole
+// rule.
+constexpr auto rights_kept = [] {
+  std::array<int, 64> a{};
+  a.fill(CASTLE_WK | CASTLE_WQ | CASTLE_BK | CASTLE_BQ);
+  a[E1] = CASTLE_BK | CASTLE_BQ;
+  a[A1] &= ~CASTLE_WQ;
+  a[H1] &= ~CASTLE_WK;
+  a[E8] = CASTLE_WK | CASTLE_WQ;
+  a[A8] &= ~CASTLE_BQ;
+  a[H8] &= ~CASTLE_BK;
+  return a;
+}();
 
-// What only some moves need, out of line and after the mover has stepped, so
-// that every other move runs straight through make_move: new castling rights
-// (only while some right is left, for a king or rook moving or a rook taken)
-// and the extra steps of castling, en passant and promotion. A promotion has
-// stepped the pawn; it turns into the new man on the destination. The side to
-// move has already changed, so the mover's colour is read from the move.
+// The extra steps of castling, en passant and promotion, out of line and
+// after the mover has stepped, so that every other move runs straight
+// through make_move. A promotion has stepped the pawn; it turns into the new
+// man on the destination. The side to move has already changed, so the
+// mover's colour is read from the move.
 [[gnu::noinline]] void make_extras(Move move, int p) {
   const int from = move_from(move), to = move_to(move), captured = move_captured(move);
   const int piece = move_piece_code(move), kind = move_kind(move), us = piece & 8;
   u64 key = hash_key;
 
-  if (rights_may_change(p, piece, captured)) {
-    int c = castling[p];
-    switch (piece) {
-      case KING:
-        c &= ~(CASTLE_WK | CASTLE_WQ);
-        break;
-      case ROOK:
-        if (from == A1) c &= ~CASTLE_WQ;
-        if (from == H1) c &= ~CASTLE_WK;
-        break;
-      case BLACK + KING:
-        c &= ~(CASTLE_BK | CASTLE_BQ);
-        break;
-      case BLACK + ROOK:
-        if (from == A8) c &= ~CASTLE_BQ;
-        if (from == H8) c &= ~CASTLE_BK;
-        break;
-    }
-    if (captured == ROOK) {
-      if (to == A1) c &= ~CASTLE_WQ;
-      if (to == H1) c &= ~CASTLE_WK;
-    } else if (captured == BLACK + ROOK) {
-      if (to == A8) c &= ~CASTLE_BQ;
-      if (to == H8) c &= ~CASTLE_BK;
-    }
-    castling[p + 1] = c;
-    key ^= state_keys[castling[p]] ^ state_keys[c];
-  }
-
   switch (kind) {
-    case NORMAL:
-      break;
     case CASTLE_KS: {
       const int rook = board[from + KS_ROOK_FROM];
       step_man(rook, from + KS_ROOK_FROM, from + KS_ROOK_TO);
@@ -291,33 +270,39 @@ template <bool Takes, int Kind>
 [[gnu::noinline]] void make_shaped(Move move, int p) {
   // Squares unsigned: they index the tables without a widening step.
   const u32 from = static_cast<u32>(move_from(move)), to = static_cast<u32>(move_to(move));
-  // A step captures nothing on its destination; en passant's victim, a pawn,
-  // is the extras' business and touches neither castling nor the count.
+  // A step captures nothing on its destination; en passant's victim is the
+  // extras' business.
   const int captured = Takes ? move_captured(move) : 0, piece = move_piece_code(move);
   const int kind = Kind == ANY_KIND ? move_kind(move) : Kind;
 
+  // Row p + 1 and the key are finished and stored before the board changes
+  // (a double push tests enemy pawns only), so that the key holds no
+  // register through the steps.
   key_before[p] = hash_key;
-  u64 key = hash_key ^ state_keys[ep_square[p]] ^ side_key;
+  u64 key = hash_key ^ state_keys[ep_square[p]] ^ side_key ^ piece_key(piece, from) ^ piece_key(piece, to);
+  if (Takes) key ^= piece_key(captured, to);
   ep_square[p + 1] = 0;
-  fifty[p + 1] = (Takes || (piece & TYPE) == PAWN) ? 0 : fifty[p] + 1;
-  castling[p + 1] = castling[p];
-
-  key ^= piece_key(piece, from) ^ piece_key(piece, to);
-  if (Takes) {
-    take_man(piece, captured, from, to);
-    key ^= piece_key(captured, to);
-  } else {
-    step_man(piece, from, to);
-  }
   if (kind == DOUBLE_PUSH) key ^= crossed_square_key(piece & 8, static_cast<int>(to), p);
-  // Kings are followed by square; in the endgame most moves are theirs. A
-  // double push is a pawn's: it neither moves a king nor changes a right.
-  constexpr bool pawn_push = Kind == DOUBLE_PUSH;
-  if (!pawn_push && (piece & TYPE) == KING) (piece == KING ? w_king_sq : b_king_sq) = static_cast<int>(to);
-  side ^= 8;
+  fifty[p + 1] = (Takes || (piece & TYPE) == PAWN) ? 0 : fifty[p] + 1;
+  // Rights change only while some are left, and never by a double push.
+  const int rights = castling[p];
+  castling[p + 1] = rights;
+  if (Kind != DOUBLE_PUSH && rights) {
+    const int left = rights & rights_kept[from] & rights_kept[to];
+    castling[p + 1] = left;
+    key ^= state_keys[rights] ^ state_keys[left];
+  }
   hash_key = key;
 
-  if (has_extra_steps(kind) || (!pawn_push && rights_may_change(p, piece, captured))) make_extras(move, p);
+  if (Takes)
+    take_man(piece, captured, from, to);
+  else
+    step_man(piece, from, to);
+  // Kings are followed by square; in the endgame most moves are theirs.
+  if (Kind != DOUBLE_PUSH && (piece & TYPE) == KING) (piece == KING ? w_king_sq : b_king_sq) = static_cast<int>(to);
+  side ^= 8;
+
+  if (has_extra_steps(kind)) make_extras(move, p);
   TALVO_CHECK_POSITION_ROW("move", p + 1);
 }
 
