@@ -283,11 +283,14 @@ template <bool Takes, int Kind>
   if (Takes) key ^= piece_key(captured, to);
   ep_square[p + 1] = 0;
   if (kind == DOUBLE_PUSH) key ^= crossed_square_key(piece & 8, static_cast<int>(to), p);
-  fifty[p + 1] = (Takes || (piece & TYPE) == PAWN) ? 0 : fifty[p] + 1;
-  // Rights change only while some are left, and never by a double push.
+  // A double push is a pawn's: it resets the clock, keeps the rights and
+  // moves no king.
+  constexpr bool pawn_push = Kind == DOUBLE_PUSH;
+  fifty[p + 1] = (Takes || pawn_push || (piece & TYPE) == PAWN) ? 0 : fifty[p] + 1;
+  // Rights change only while some are left.
   const int rights = castling[p];
   castling[p + 1] = rights;
-  if (Kind != DOUBLE_PUSH && rights) {
+  if (!pawn_push && rights) {
     const int left = rights & rights_kept[from] & rights_kept[to];
     castling[p + 1] = left;
     key ^= state_keys[rights] ^ state_keys[left];
@@ -299,7 +302,7 @@ template <bool Takes, int Kind>
   else
     step_man(piece, from, to);
   // Kings are followed by square; in the endgame most moves are theirs.
-  if (Kind != DOUBLE_PUSH && (piece & TYPE) == KING) (piece == KING ? w_king_sq : b_king_sq) = static_cast<int>(to);
+  if (!pawn_push && (piece & TYPE) == KING) (piece == KING ? w_king_sq : b_king_sq) = static_cast<int>(to);
   side ^= 8;
 
   if (has_extra_steps(kind)) make_extras(move, p);
