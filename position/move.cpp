@@ -263,11 +263,13 @@ namespace {
 // through on scratch registers instead of saving and restoring registers on
 // every move. Takes: the move captures on its destination (en passant takes
 // behind it). Kind: the move's kind when the shape knows it (a plain move, a
-// double push), ANY_KIND for the rest.
+// double push), ANY_KIND for the rest. The plain step, the most frequent
+// move, is played inside make_move and unmake_move themselves; each other
+// shape has a function of its own.
 constexpr int ANY_KIND = -1;
 
 template <bool Takes, int Kind>
-[[gnu::noinline]] void make_shaped(Move move, int p) {
+[[gnu::always_inline]] inline void make_shaped(Move move, int p) {
   // Squares unsigned: they index the tables without a widening step.
   const u32 from = static_cast<u32>(move_from(move)), to = static_cast<u32>(move_to(move));
   // A step captures nothing on its destination; en passant's victim is the
@@ -310,7 +312,7 @@ template <bool Takes, int Kind>
 }
 
 template <bool Takes, int Kind>
-[[gnu::noinline]] void unmake_shaped(Move move, int p) {
+[[gnu::always_inline]] inline void unmake_shaped(Move move, int p) {
   // Squares unsigned: they index the tables without a widening step.
   const u32 from = static_cast<u32>(move_from(move)), to = static_cast<u32>(move_to(move));
   const int piece = move_piece_code(move), kind = Kind == ANY_KIND ? move_kind(move) : Kind;
@@ -338,29 +340,44 @@ constexpr bool is_double_push(Move m) { return shape_bits(m) == kind_bits(DOUBLE
 constexpr bool is_plain_capture(Move m) { return (m & MOVE_KIND_BITS) == kind_bits(NORMAL); }
 constexpr bool takes_on_destination(Move m) { return move_captured(m) && move_kind(m) != EN_PASSANT; }
 
+template <bool Takes, int Kind>
+[[gnu::noinline]] void make_apart(Move move, int p) {
+  make_shaped<Takes, Kind>(move, p);
+}
+template <bool Takes, int Kind>
+[[gnu::noinline]] void unmake_apart(Move move, int p) {
+  unmake_shaped<Takes, Kind>(move, p);
+}
+
+[[gnu::noinline]] void make_other(Move move, int p) {
+  if (is_double_push(move))
+    make_apart<false, DOUBLE_PUSH>(move, p);
+  else if (is_plain_capture(move))
+    make_apart<true, NORMAL>(move, p);
+  else if (takes_on_destination(move))
+    make_apart<true, ANY_KIND>(move, p);
+  else
+    make_apart<false, ANY_KIND>(move, p);
+}
+
+[[gnu::noinline]] void unmake_other(Move move, int p) {
+  if (is_plain_capture(move))
+    unmake_apart<true, NORMAL>(move, p);
+  else if (takes_on_destination(move))
+    unmake_apart<true, ANY_KIND>(move, p);
+  else
+    unmake_apart<false, ANY_KIND>(move, p);
+}
+
 }  // namespace
 
 void make_move(Move move, int p) {
-  if (is_plain_step(move))
-    make_shaped<false, NORMAL>(move, p);
-  else if (is_double_push(move))
-    make_shaped<false, DOUBLE_PUSH>(move, p);
-  else if (is_plain_capture(move))
-    make_shaped<true, NORMAL>(move, p);
-  else if (takes_on_destination(move))
-    make_shaped<true, ANY_KIND>(move, p);
-  else
-    make_shaped<false, ANY_KIND>(move, p);
+  if (!is_plain_step(move)) return make_other(move, p);
+  make_shaped<false, NORMAL>(move, p);
 }
 
 // A double push steps back like a plain move: the row it wrote is left behind.
 void unmake_move(Move move, int p) {
-  if (is_plain_step(move) || is_double_push(move))
-    unmake_shaped<false, NORMAL>(move, p);
-  else if (is_plain_capture(move))
-    unmake_shaped<true, NORMAL>(move, p);
-  else if (takes_on_destination(move))
-    unmake_shaped<true, ANY_KIND>(move, p);
-  else
-    unmake_shaped<false, ANY_KIND>(move, p);
+  if (!is_plain_step(move) && !is_double_push(move)) return unmake_other(move, p);
+  unmake_shaped<false, NORMAL>(move, p);
 }
