@@ -64,9 +64,10 @@ inline Move captured_bits(u32 to) {
   return Quiet ? 0 : static_cast<Move>(board[to] << 16);
 }
 
+// One move per destination of a man whose move word without destination and
+// capture is `base`.
 template <bool Quiet>
-inline MoveEntry* piece_targets(MoveEntry* list, int s, int code, u64 dests) {
-  const Move base = make_move_word(s, 0, 0, 0, code, NORMAL);
+inline MoveEntry* base_targets(MoveEntry* list, Move base, u64 dests) {
   for (; dests; dests &= dests - 1) {
     const u32 t = static_cast<u32>(__builtin_ctzll(dests));
     list = add(list, base | (t << 6) | captured_bits<Quiet>(t));
@@ -74,17 +75,22 @@ inline MoveEntry* piece_targets(MoveEntry* list, int s, int code, u64 dests) {
   return list;
 }
 
-// One man's destinations before they are cut to a stage's targets.
+template <bool Quiet>
+inline MoveEntry* piece_targets(MoveEntry* list, int s, int code, u64 dests) {
+  return base_targets<Quiet>(list, make_move_word(s, 0, 0, 0, code, NORMAL), dests);
+}
+
+// One man's destinations before they are cut to a stage's targets, with the
+// move word they share, made once for both stages.
 struct PieceSet {
-  int from;
-  int code;
+  Move base;
   u64 dests;
 };
 
 template <bool Quiet>
 inline MoveEntry* emit_sets(MoveEntry* list, const PieceSet* first, const PieceSet* end, u64 targets) {
   for (const PieceSet* set = first; set != end; ++set)
-    list = piece_targets<Quiet>(list, set->from, set->code, set->dests & targets);
+    list = base_targets<Quiet>(list, set->base, set->dests & targets);
   return list;
 }
 
@@ -152,7 +158,9 @@ inline void for_each_piece(u64* pinned, u64 men, u64 targets, Sink sink) {
 // captures_and_quiets (kept out of line: inlined, it costs more than the
 // call).
 [[gnu::noinline]] PieceSet* piece_sets(PieceSet* out, u64* pinned, u64 men, u64 targets) {
-  for_each_piece<false>(pinned, men, targets, [&](int s, int code, u64 dests) { *out++ = PieceSet{s, code, dests}; });
+  for_each_piece<false>(pinned, men, targets, [&](int s, int code, u64 dests) {
+    *out++ = PieceSet{make_move_word(s, 0, 0, 0, code, NORMAL), dests};
+  });
   return out;
 }
 
