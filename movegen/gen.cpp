@@ -75,9 +75,8 @@ inline MoveEntry* base_targets(MoveEntry* list, Move base, u64 dests) {
   return list;
 }
 
-template <bool Quiet>
 inline MoveEntry* piece_targets(MoveEntry* list, int s, int code, u64 dests) {
-  return base_targets<Quiet>(list, make_move_word(s, 0, 0, 0, code, NORMAL), dests);
+  return base_targets<false>(list, make_move_word(s, 0, 0, 0, code, NORMAL), dests);
 }
 
 // One man's destinations before they are cut to a stage's targets, with the
@@ -428,9 +427,8 @@ int count_moves(int p) {
 }  // namespace
 
 MoveEntry* gen_piece_moves(MoveEntry* list, u64 targets, u64* pinned, u64 men) {
-  for_each_piece<true>(pinned, men, targets, [&](int s, int code, u64 dests) {
-    list = piece_targets<false>(list, s, code, dests & targets);
-  });
+  for_each_piece<true>(pinned, men, targets,
+                       [&](int s, int code, u64 dests) { list = piece_targets(list, s, code, dests & targets); });
   return list;
 }
 
