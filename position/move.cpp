@@ -332,7 +332,9 @@ template <bool Takes, int Kind>
   TALVO_CHECK_POSITION_ROW("move", p);
 }
 
-// The shapes by one test of the move word each, the most frequent first.
+// The shapes by one test of the move word each, the most frequent first;
+// each test holds only for moves the tests before it turned away (a plain
+// capture is a kind-NORMAL move that is not a plain step).
 constexpr Move kind_bits(int kind) { return static_cast<Move>(kind) << 24; }
 constexpr Move shape_bits(Move m) { return m & (MOVE_KIND_BITS | MOVE_CAPTURED_BITS); }
 constexpr bool is_plain_step(Move m) { return shape_bits(m) == kind_bits(NORMAL); }

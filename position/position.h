@@ -329,7 +329,8 @@ constexpr Move B_CASTLE_QS = 0x2A00EBC;
 
 // The fields as masks in place: a move's squares (what the history table and
 // the book index by), squares with the promotion type (what move text names),
-// and the two fields that make a move tactical.
+// the two fields that make a move tactical, and the kind (which with the
+// captured code tells make/unmake a move's shape).
 constexpr Move MOVE_SQUARE_BITS = 0xFFF;
 constexpr Move MOVE_TEXT_BITS = 0x7FFF;
 constexpr Move MOVE_PROMO_BITS = Move{7} << 12;
