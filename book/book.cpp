@@ -39,7 +39,7 @@ OpeningBook::OpeningBook(const unsigned char* records)
     : count(static_cast<std::int32_t>(read_u64(records + BOOK_KEY_OFFSET) & 0xFFFFFFFFu)),
       min_men(static_cast<std::int16_t>(read_u16(records + BOOK_MOVE_OFFSET))),
       usable(1),
-      keys(zobrist_table),
+      keys(zobrist_table.data()),
       last_key(0),
       weights{},
       moves{},

@@ -102,9 +102,26 @@ inline bool has_mating_material(int colour) {
 }
 
 // ---------------------------------------------------------------- keys
-// 1024 fixed random constants (generated source under book/); the position
-// key and the opening book's key are both drawn from it.
-extern const u64 zobrist_table[1024];
+// 1024 fixed random constants, the first 1024 outputs of splitmix64 from a
+// fixed seed, made by the compiler; the position key and the opening book's
+// key are both drawn from them, so the book's generator and the engine cannot
+// disagree about a key.
+namespace keys_detail {
+constexpr u64 ZOBRIST_SEED = 0x7A1B0C0FFEE15EEDull;
+constexpr u64 splitmix64(u64& state) {
+  u64 z = (state += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+}  // namespace keys_detail
+inline constexpr auto zobrist_table = [] {
+  std::array<u64, 1024> keys{};
+  u64 state = keys_detail::ZOBRIST_SEED;
+  for (u64& key : keys) key = keys_detail::splitmix64(state);
+  return keys;
+}();
+static_assert(zobrist_table[0] == 0x6F8F1C66EC24D7E1ull && zobrist_table[1023] == 0xDA64D41DA57CAC2Full);
 // piece_keys[code][square] is zobrist_table[code * 64 + square], read in
 // place; state_keys serves castling values (0..15) and en-passant squares
 // (16..23, 40..47), entry 0 is 0; side_key is xored in with black to move.

@@ -20,7 +20,7 @@ int record_top;
 // The piece keys are the table itself read as 16 rows of 64; codes 0, 4, 8
 // and 12 never stand on a square, so their rows double as the state keys.
 void bind_keys() {
-  piece_keys = reinterpret_cast<const u64(*)[64]>(zobrist_table);
+  piece_keys = reinterpret_cast<const u64(*)[64]>(zobrist_table.data());
   state_keys[0] = 0;
   for (int i = 1; i < 48; ++i) state_keys[i] = zobrist_table[i];
   side_key = zobrist_table[48];
