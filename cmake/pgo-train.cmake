@@ -40,4 +40,4 @@ train(COMMAND tools/talvo-perft --bulk 5 ${kiwipete})
 # talvo-uci would stop its search there, so it runs its bench command.
 train(COMMAND engine/talvo INPUT "xboard\nprotover 2\npost\nsetboard ${kiwipete}\nsd 6\ngo\n" STATUS 1)
 train(COMMAND engine/talvo-uci INPUT "uci\nisready\nbench 4\nquit\n")
-train(COMMAND book/talvo-book)
+train(COMMAND tools/talvo-book)
