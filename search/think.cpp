@@ -56,7 +56,9 @@ void report_line(int score, int kind) {
 int compute_time_budget() {
   const SearchLimits& l = limits;
   if (l.unlimited) return INT32_MAX;
-  if (l.move_time_ms > 0) return clamp_ms(l.move_time_ms - l.move_time_reserve_ms);
+  // A fixed time too short to keep the reserve back and still search (under
+  // 0.2 s with xboard's 100 ms) plans half of it instead.
+  if (l.move_time_ms > 0) return clamp_ms(std::max(l.move_time_ms - l.move_time_reserve_ms, l.move_time_ms / 2));
   if (l.control_moves == 0) {
     long long budget = l.increment_ms + l.control_base_ms / 100;
     if (l.clock_ms > 0) {

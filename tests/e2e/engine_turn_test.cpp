@@ -112,6 +112,14 @@ TEST(EngineTurn, FractionalSecondsPerMoveSearchDeeperThanOnePly) {
   }
 }
 
+// A twentieth of a second (what a scripting client sends for a short
+// think) still searches past the first ply, where this back-rank mate in one
+// is seen.
+TEST(EngineTurn, ATwentiethOfASecondFindsAMateInOne) {
+  const std::vector<std::string> lines = xboard_lines("setboard 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1\nst 0.05\ngo\n");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "move d1d8"), lines.end());
+}
+
 TEST(EngineTurn, RepliesInXboardModeOnlyOutOfForceMode) {
   const std::string setup = "setboard " + MIDDLEGAME + "\nnopost\nsd 2\n";
   // "xboard" sets force mode: the move is recorded, not answered.

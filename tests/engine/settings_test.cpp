@@ -119,6 +119,10 @@ TEST_F(SettingsTest, TimeCommandsGiveTheirBudget) {
       {"st 0.5", 400},
       {"st 2.5", 2400},
       {"st .75", 650},
+      // Too short to keep 100 ms back: half of it.
+      {"st 0.05", 25},
+      {"st 0.199", 99},
+      {"st 0.2", 100},
       {"st 1.0001", 900},
       {"st 99999999999.5", INT_MAX},
       {"level 40 5 0", 7500},

@@ -17,7 +17,7 @@ TEST_F(UciLimitsTest, GoGivesTheBudgetOfTheSideToMove) {
   };
   const Case cases[] = {
       {"", "go movetime 500", 470},
-      {"", "go movetime 10", -20},  // stops at the first clock poll
+      {"", "go movetime 10", 5},  // too short to keep the overhead back: half of it
       // Increment mode: the increment plus a hundredth of the clock, capped
       // by a fortieth of it plus 39/40 of the increment and by half of it.
       {"", "go wtime 60000 btime 1000 winc 1000 binc 0", 1599},
