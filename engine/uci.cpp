@@ -35,6 +35,9 @@ constexpr int HASH_MIN_MB = 4;
 constexpr int HASH_MAX_MB = 2048;
 constexpr int OVERHEAD_DEFAULT_MS = 30;
 constexpr int OVERHEAD_MAX_MS = 5000;
+// Moves the clock is shared over in sudden death: about half of it is left
+// by move 40 at 10+0.1, and the increment carries the rest of the game.
+constexpr int CLOCK_HORIZON = 45;
 // Protocol numbers are saturated well inside 64 bits.
 constexpr long long NUMBER_LIMIT = 1000000000000LL;
 
@@ -259,11 +262,12 @@ void set_position(const std::vector<std::string>& words) {
   set_game(fen, moves);
 }
 
-// The search limits of a "go". The clock rules are the xboard engine's:
-// with "movestogo" the budget of a moves-per-control time control, without
-// it increment mode capped by the clock; the remaining clock stands in for
-// the control's base, which UCI does not send. Move Overhead is kept back
-// from the clock and from a fixed time per move.
+// The search limits of a "go". The clock is shared out over the next
+// CLOCK_HORIZON moves, or over "movestogo" when that is closer: a GUI sends
+// the clock with every "go", so the plan can follow it move by move and
+// spend it more freely than xboard play, where the engine keeps its own
+// count. Move Overhead is kept back from the clock and from a fixed time
+// per move.
 struct GoRequest {
   SearchLimits limits;
   bool infinite = false;
@@ -318,8 +322,8 @@ GoRequest read_go(const std::vector<std::string>& words) {
     // At least 1 ms, so that a spent clock is a known clock: move at once.
     l.clock_ms = std::max(1LL, clocks[us] - move_overhead_ms);
     l.increment_ms = increments[us];
-    l.control_base_ms = l.clock_ms;
-    l.control_moves = l.moves_to_go = moves_to_go > 0 ? moves_to_go : 0;
+    l.moves_to_go = std::max(moves_to_go, 0);
+    l.clock_horizon = CLOCK_HORIZON;
   }
   if (go.infinite) l.unlimited = true;
   return go;

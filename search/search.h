@@ -158,7 +158,11 @@ struct SearchLimits {
   std::int64_t increment_ms = 0;
   int moves_to_go = 0;        // moves left to the next control; counted down after every engine move
   std::int64_t clock_ms = 0;  // the engine's time left; 0 when not known
-  std::int64_t nodes = 0;     // stop once about this many nodes are searched (checked at the clock poll); 0: none
+  // Above 0, with the clock known: the clock is shared out over this many
+  // moves (fewer when moves_to_go is closer), the plan of engines that get
+  // the clock with every request; 0: the rules above.
+  int clock_horizon = 0;
+  std::int64_t nodes = 0;  // stop once about this many nodes are searched (checked at the clock poll); 0: none
 };
 extern SearchLimits limits;
 

@@ -25,6 +25,18 @@ constexpr int CLEAR_TABLES_FIFTY = 90;
 constexpr long long CLOCK_RESERVE_MS = 50;
 constexpr long long CLOCK_SHARE = 40;
 
+// The horizon plan: a share of the clock over the moves it must last (with
+// moves to go, those moves and one in reserve), plus three quarters of the
+// increment. The budget itself is the cap: the driver starts no iteration
+// past half of it, and the next iteration takes longer than the ones before
+// it together, so nearly every move spends the whole budget. No move ever
+// gets more than half the clock, which leaves the increment its use without
+// ever running the clock dry.
+long long horizon_budget(const SearchLimits& l) {
+  const long long moves = l.moves_to_go > 0 ? std::min(l.moves_to_go + 1, l.clock_horizon) : l.clock_horizon;
+  return std::min<long long>(l.clock_ms / moves + l.increment_ms * 3 / 4, l.clock_ms / 2);
+}
+
 int clamp_ms(long long ms) { return static_cast<int>(std::clamp<long long>(ms, INT32_MIN, INT32_MAX)); }
 
 // The game position already occurred with the same side to move since the
@@ -59,6 +71,7 @@ int compute_time_budget() {
   // A fixed time too short to keep the reserve back and still search (under
   // 0.2 s with xboard's 100 ms) plans half of it instead.
   if (l.move_time_ms > 0) return clamp_ms(std::max(l.move_time_ms - l.move_time_reserve_ms, l.move_time_ms / 2));
+  if (l.clock_horizon > 0 && l.clock_ms > 0) return clamp_ms(horizon_budget(l));
   if (l.control_moves == 0) {
     long long budget = l.increment_ms + l.control_base_ms / 100;
     if (l.clock_ms > 0) {

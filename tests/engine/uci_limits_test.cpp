@@ -1,5 +1,6 @@
-// The budgets talvo-uci's "go" leads to: the xboard engine's clock rules on
-// the side to move's clock, Move Overhead kept back.
+// The budgets talvo-uci's "go" leads to: the side to move's clock shared
+// out over the next 45 moves (or "movestogo" when closer), Move Overhead
+// kept back.
 #include <climits>
 #include <string>
 
@@ -18,15 +19,21 @@ TEST_F(UciLimitsTest, GoGivesTheBudgetOfTheSideToMove) {
   const Case cases[] = {
       {"", "go movetime 500", 470},
       {"", "go movetime 10", 5},  // too short to keep the overhead back: half of it
-      // Increment mode: the increment plus a hundredth of the clock, capped
-      // by a fortieth of it plus 39/40 of the increment and by half of it.
-      {"", "go wtime 60000 btime 1000 winc 1000 binc 0", 1599},
-      {"e2e4", "go wtime 60000 btime 1000 winc 1000 binc 0", 9},
-      {"", "go wtime 60000 btime 60000", 599},
-      {"", "go wtime 2000 btime 2000 winc 2000 binc 2000", 960},  // half the clock
-      // Moves to go: a share of the clock, at most a twentieth of it.
-      {"", "go wtime 20000 btime 20000 movestogo 10", 998},
-      {"", "go wtime 100000 btime 100000 movestogo 40", 2499},
+      // Sudden death: a 45th of the clock less the overhead plus 3/4 of the
+      // increment, never more than half the clock.
+      {"", "go wtime 10000 btime 10000 winc 100 binc 100", 296},
+      {"", "go wtime 60000 btime 1000 winc 1000 binc 0", 2082},
+      {"e2e4", "go wtime 60000 btime 1000 winc 1000 binc 0", 21},
+      {"", "go wtime 60000 btime 60000", 1332},
+      {"", "go wtime 2000 btime 2000 winc 2000 binc 2000", 985},  // half the clock
+      {"", "go wtime 99999999999999 btime 1", INT_MAX},
+      // Moves to go: shared over those moves and one more, or over 45 when
+      // that is fewer; the last move of a control gets half the clock.
+      {"", "go wtime 20000 btime 20000 movestogo 10", 1815},
+      {"", "go wtime 100000 btime 100000 movestogo 40", 2438},
+      {"", "go wtime 60000 btime 60000 movestogo 100", 1332},
+      {"", "go wtime 5000 btime 5000 movestogo 1", 2485},
+      {"", "go wtime 60000 btime 60000 movestogo -3", 1332},
       // A spent or unreadable clock is known to be spent: move at once.
       {"", "go wtime 10 btime 10", 0},
       {"", "go wtime x btime y", 0},
@@ -42,6 +49,34 @@ TEST_F(UciLimitsTest, GoGivesTheBudgetOfTheSideToMove) {
     limits = uci_go_limits(c.go);
     EXPECT_EQ(compute_time_budget(), c.budget) << c.position << " " << c.go;
   }
+}
+
+// The option reaches the loop the way a GUI's line does.
+ReadResult overhead_line(std::string& line, std::size_t) {
+  line = "setoption name Move Overhead value 500";
+  return READ_LINE;
+}
+
+TEST_F(UciLimitsTest, MoveOverheadIsKeptBackFromEveryClock) {
+  const UciInput input = uci_input;
+  uci_input.read = overhead_line;
+  const bool stepped = uci_step();
+  uci_input = input;
+  ASSERT_TRUE(stepped);
+  const struct {
+    const char* go;
+    int budget;
+  } cases[] = {
+      {"go wtime 10000 btime 10000", 211},
+      {"go movetime 2000", 1500},
+      {"go movetime 600", 300},
+      {"go wtime 400 btime 400 winc 1000 binc 1000", 0},
+  };
+  for (const auto& c : cases) {
+    limits = uci_go_limits(c.go);
+    EXPECT_EQ(compute_time_budget(), c.budget) << c.go;
+  }
+  uci_reset();
 }
 
 TEST_F(UciLimitsTest, DepthNodesAndMateLimitTheSearch) {

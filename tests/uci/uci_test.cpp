@@ -364,7 +364,7 @@ TEST(Uci, TimedSearchesReturnWithinTheirTime) {
       {"go movetime 500", 5000},
       {"go wtime 2000 btime 2000", 5000},
       {"go wtime 60000 btime 60000 winc 1000 binc 1000", 10000},
-      {"go wtime 20000 btime 20000 movestogo 1", 10000},
+      {"go wtime 4000 btime 4000 movestogo 1", 10000},
       {"go wtime 10 btime 10", 5000},
   };
   for (const Case& c : cases) {
