@@ -143,10 +143,10 @@ int OpeningBook::lookup(const BookPosition& p) {
   mirrored = 1;
   copy_entry(i);
   for (int k = 0; k < move_count; ++k) {
-    unsigned mv = moves[k];
-    unsigned from = static_cast<unsigned>(mirror_square(static_cast<int>(mv & 63)));
-    unsigned to = static_cast<unsigned>(mirror_square(static_cast<int>((mv >> 6) & 63)));
-    moves[k] = static_cast<std::uint16_t>((mv & 0x7000) | (to << 6) | from);
+    const Move mv = moves[k];
+    const Move from = static_cast<Move>(mirror_square(move_from(mv)));
+    const Move to = static_cast<Move>(mirror_square(move_to(mv)));
+    moves[k] = static_cast<std::uint16_t>((mv & MOVE_PROMO_BITS) | to_field(to) | from_field(from));
   }
   return move_count;
 }
@@ -195,7 +195,7 @@ void book_move_text(int book_move, char* out) {
   // Book promotion codes 2..5 are knight, bishop, rook and queen; the letter
   // is written in upper case.
   static constexpr int promo_type[8] = {0, 0, KNIGHT, BISHOP, ROOK, QUEEN, 0, 0};
-  std::strcpy(out, move_to_text(make_move_word(book_move & 63, (book_move >> 6) & 63, promo_type[(book_move >> 12) & 7],
-                                               0, 0, NORMAL)));
+  const Move m = static_cast<Move>(book_move);
+  std::strcpy(out, move_to_text(make_move_word(move_from(m), move_to(m), promo_type[move_promo(m)], 0, 0, NORMAL)));
   out[4] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[4])));
 }

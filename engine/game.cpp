@@ -97,11 +97,12 @@ Move text_to_move(const char* text) {
   for (int i = 0; i < 4; i += 2) {
     if (word[i] < 'a' || word[i] > 'h' || word[i + 1] < '1' || word[i + 1] > '8') return 0;
   }
-  u32 value = static_cast<u32>((word[0] - 'a') + 8 * (word[1] - '1') + 64 * ((word[2] - 'a') + 8 * (word[3] - '1')));
+  Move value = from_field(static_cast<Move>((word[0] - 'a') + 8 * (word[1] - '1'))) |
+               to_field(static_cast<Move>((word[2] - 'a') + 8 * (word[3] - '1')));
   if (n == 5) {
     int promo = promo_type(word[4]);
     if (promo == 0) return 0;
-    value += static_cast<u32>(promo) << 12;
+    value |= promo_field(static_cast<Move>(promo));
   }
   for (int i = 0; i < legal_count; ++i) {
     if ((legal_moves[i].move & MOVE_TEXT_BITS) == value) return legal_moves[i].move;

@@ -61,7 +61,7 @@ inline u64 safe_king_steps(u64 dests, int them) {
 // destination is known to be empty, and the board is not read.
 template <bool Quiet>
 inline Move captured_bits(u32 to) {
-  return Quiet ? 0 : static_cast<Move>(board[to] << 16);
+  return Quiet ? 0 : captured_field(static_cast<Move>(board[to]));
 }
 
 // One move per destination of a man whose move word without destination and
@@ -70,7 +70,7 @@ template <bool Quiet>
 inline MoveEntry* base_targets(MoveEntry* list, Move base, u64 dests) {
   for (; dests; dests &= dests - 1) {
     const u32 t = static_cast<u32>(__builtin_ctzll(dests));
-    list = add(list, base | (t << 6) | captured_bits<Quiet>(t));
+    list = add(list, base | to_field(t) | captured_bits<Quiet>(t));
   }
   return list;
 }
@@ -189,12 +189,12 @@ inline MoveEntry* pawn_moves(MoveEntry* list, u64 dests, int offset, int code, i
     for (; dests; dests &= dests - 1) {
       const u32 to = static_cast<u32>(__builtin_ctzll(dests)), from = to - static_cast<u32>(offset);
       if ((pinned & square_bit[from]) && !(pin_ray[from] & square_bit[to])) continue;
-      list = add(list, base | from | (to << 6) | captured_bits<Quiet>(to));
+      list = add(list, base | from_field(from) | to_field(to) | captured_bits<Quiet>(to));
     }
   } else {
     for (; dests; dests &= dests - 1) {
       const u32 to = static_cast<u32>(__builtin_ctzll(dests));
-      list = add(list, base | (to - static_cast<u32>(offset)) | (to << 6) | captured_bits<Quiet>(to));
+      list = add(list, base | from_field(to - static_cast<u32>(offset)) | to_field(to) | captured_bits<Quiet>(to));
     }
   }
   return list;
@@ -207,7 +207,7 @@ inline MoveEntry* promotions(MoveEntry* list, u64 dests, int offset, int code, u
     const int to = __builtin_ctzll(dests), from = to - offset;
     if (pinned && (pinned & square_bit[from]) && !(pin_ray[from] & square_bit[to])) continue;
     const Move base = make_move_word(from, to, 0, board[to], code, PROMOTION);
-    for (int promo : promos) list = add(list, base | static_cast<Move>(promo << 12));
+    for (int promo : promos) list = add(list, base | promo_field(static_cast<Move>(promo)));
   }
   return list;
 }
@@ -451,7 +451,7 @@ MoveEntry* gen_ep(MoveEntry* list, int ep, u64 pinned) {
       const bool v_shielded = (occ & between[v][k]) || !(rank_reach(c, occ) & r);
       if (!(c_shielded && v_shielded)) continue;
     }
-    list = add(list, base | static_cast<Move>(c | (ep << 6)));
+    list = add(list, base | from_field(static_cast<Move>(c)) | to_field(static_cast<Move>(ep)));
   }
   return list;
 }

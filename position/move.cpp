@@ -335,11 +335,10 @@ template <bool Takes, int Kind>
 // The shapes by one test of the move word each, the most frequent first;
 // each test holds only for moves the tests before it turned away (a plain
 // capture is a kind-NORMAL move that is not a plain step).
-constexpr Move kind_bits(int kind) { return static_cast<Move>(kind) << 24; }
 constexpr Move shape_bits(Move m) { return m & (MOVE_KIND_BITS | MOVE_CAPTURED_BITS); }
-constexpr bool is_plain_step(Move m) { return shape_bits(m) == kind_bits(NORMAL); }
-constexpr bool is_double_push(Move m) { return shape_bits(m) == kind_bits(DOUBLE_PUSH); }
-constexpr bool is_plain_capture(Move m) { return (m & MOVE_KIND_BITS) == kind_bits(NORMAL); }
+constexpr bool is_plain_step(Move m) { return shape_bits(m) == kind_field(NORMAL); }
+constexpr bool is_double_push(Move m) { return shape_bits(m) == kind_field(DOUBLE_PUSH); }
+constexpr bool is_plain_capture(Move m) { return (m & MOVE_KIND_BITS) == kind_field(NORMAL); }
 constexpr bool takes_on_destination(Move m) { return move_captured(m) && move_kind(m) != EN_PASSANT; }
 
 template <bool Takes, int Kind>

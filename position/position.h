@@ -339,30 +339,51 @@ constexpr int EN_PASSANT = 3;
 constexpr int PROMOTION = 4;
 constexpr int DOUBLE_PUSH = 5;
 
-constexpr Move W_CASTLE_KS = 0x1200184;
-constexpr Move W_CASTLE_QS = 0x2200084;
-constexpr Move B_CASTLE_KS = 0x1A00FBC;
-constexpr Move B_CASTLE_QS = 0x2A00EBC;
+// Where each field starts; its width is in the masks and readers below.
+constexpr int MOVE_TO_SHIFT = 6;
+constexpr int MOVE_PROMO_SHIFT = 12;
+constexpr int MOVE_CAPTURED_SHIFT = 16;
+constexpr int MOVE_PIECE_SHIFT = 20;
+constexpr int MOVE_KIND_SHIFT = 24;
+
+// Each field placed in its bits, for words built a field at a time: the
+// generators make a man's word once and or the destination and the capture
+// into it.
+constexpr Move from_field(Move from) { return from; }
+constexpr Move to_field(Move to) { return to << MOVE_TO_SHIFT; }
+constexpr Move promo_field(Move type) { return type << MOVE_PROMO_SHIFT; }
+constexpr Move captured_field(Move code) { return code << MOVE_CAPTURED_SHIFT; }
+constexpr Move piece_field(Move code) { return code << MOVE_PIECE_SHIFT; }
+constexpr Move kind_field(Move kind) { return kind << MOVE_KIND_SHIFT; }
 
 // The fields as masks in place: a move's squares (what the history table and
 // the book index by), squares with the promotion type (what move text names),
 // the two fields that make a move tactical, and the kind (which with the
 // captured code tells make/unmake a move's shape).
-constexpr Move MOVE_SQUARE_BITS = 0xFFF;
-constexpr Move MOVE_TEXT_BITS = 0x7FFF;
-constexpr Move MOVE_PROMO_BITS = Move{7} << 12;
-constexpr Move MOVE_CAPTURED_BITS = Move{15} << 16;
-constexpr Move MOVE_KIND_BITS = Move{7} << 24;
+constexpr Move MOVE_SQUARE_BITS = from_field(63) | to_field(63);
+constexpr Move MOVE_TEXT_BITS = MOVE_SQUARE_BITS | promo_field(7);
+constexpr Move MOVE_PROMO_BITS = promo_field(7);
+constexpr Move MOVE_CAPTURED_BITS = captured_field(15);
+constexpr Move MOVE_KIND_BITS = kind_field(7);
 
 constexpr int move_from(Move m) { return static_cast<int>(m & 63); }
-constexpr int move_to(Move m) { return static_cast<int>((m >> 6) & 63); }
-constexpr int move_promo(Move m) { return static_cast<int>((m >> 12) & 7); }
-constexpr int move_captured(Move m) { return static_cast<int>((m >> 16) & 15); }
-constexpr int move_piece_code(Move m) { return static_cast<int>((m >> 20) & 15); }
-constexpr int move_kind(Move m) { return static_cast<int>((m >> 24) & 7); }
+constexpr int move_to(Move m) { return static_cast<int>((m >> MOVE_TO_SHIFT) & 63); }
+constexpr int move_promo(Move m) { return static_cast<int>((m >> MOVE_PROMO_SHIFT) & 7); }
+constexpr int move_captured(Move m) { return static_cast<int>((m >> MOVE_CAPTURED_SHIFT) & 15); }
+constexpr int move_piece_code(Move m) { return static_cast<int>((m >> MOVE_PIECE_SHIFT) & 15); }
+constexpr int move_kind(Move m) { return static_cast<int>((m >> MOVE_KIND_SHIFT) & 7); }
 constexpr Move make_move_word(int from, int to, int promo, int captured, int piece, int kind) {
-  return static_cast<Move>(from | (to << 6) | (promo << 12) | (captured << 16) | (piece << 20) | (kind << 24));
+  return from_field(static_cast<Move>(from)) | to_field(static_cast<Move>(to)) | promo_field(static_cast<Move>(promo)) |
+         captured_field(static_cast<Move>(captured)) | piece_field(static_cast<Move>(piece)) |
+         kind_field(static_cast<Move>(kind));
 }
+static_assert(MOVE_SQUARE_BITS == 0xFFF && MOVE_TEXT_BITS == 0x7FFF && (MOVE_KIND_BITS >> MOVE_KIND_SHIFT) == 7);
+
+// The castling moves as the king's step; make/unmake move the rook.
+constexpr Move W_CASTLE_KS = make_move_word(E1, G1, 0, 0, WHITE + KING, CASTLE_KS);
+constexpr Move W_CASTLE_QS = make_move_word(E1, C1, 0, 0, WHITE + KING, CASTLE_QS);
+constexpr Move B_CASTLE_KS = make_move_word(E8, G8, 0, 0, BLACK + KING, CASTLE_KS);
+constexpr Move B_CASTLE_QS = make_move_word(E8, C8, 0, 0, BLACK + KING, CASTLE_QS);
 // Captures or promotes: such moves are ordered as captures and never enter
 // the history or killer tables.
 constexpr bool is_tactical(Move m) { return (m & (MOVE_PROMO_BITS | MOVE_CAPTURED_BITS)) != 0; }
@@ -373,8 +394,18 @@ constexpr bool is_tactical(Move m) { return (m & (MOVE_PROMO_BITS | MOVE_CAPTURE
 constexpr int square_behind(int to) { return to ^ 8; }
 static_assert(square_behind(28) == 20 && square_behind(36) == 44 && square_behind(43) == 35 && square_behind(19) == 27);
 
-static_assert(make_move_word(4, 6, 0, 0, 2, CASTLE_KS) == W_CASTLE_KS);
-static_assert(make_move_word(60, 58, 0, 0, 10, CASTLE_QS) == B_CASTLE_QS);
+// The special words keep the values that stored moves were written with, and
+// every field reads back what it was built from, the widest values included.
+static_assert(W_CASTLE_KS == 0x1200184 && W_CASTLE_QS == 0x2200084 && B_CASTLE_KS == 0x1A00FBC &&
+              B_CASTLE_QS == 0x2A00EBC);
+static_assert(move_from(B_CASTLE_QS) == E8 && move_to(B_CASTLE_QS) == C8 &&
+              move_piece_code(B_CASTLE_QS) == BLACK + KING && move_kind(B_CASTLE_QS) == CASTLE_QS &&
+              move_captured(B_CASTLE_QS) == 0 && move_promo(B_CASTLE_QS) == 0);
+static_assert([] {
+  constexpr Move m = make_move_word(55, 62, QUEEN, BLACK + ROOK, WHITE + PAWN, PROMOTION);
+  return move_from(m) == 55 && move_to(m) == 62 && move_promo(m) == QUEEN && move_captured(m) == BLACK + ROOK &&
+         move_piece_code(m) == WHITE + PAWN && move_kind(m) == PROMOTION;
+}());
 
 // ---------------------------------------------------------------- move text
 // Letters of the promotion types, lower case as the protocol writes them; 0

@@ -314,8 +314,8 @@ TEST_F(TableTest, QuietScoresComeFromKillersHistoryAndTheHashMove) {
   const Move e4 = legal("e2e4"), d4 = legal("d2d4"), nf3 = legal("g1f3"), a3 = legal("a2a3");
   search_stack[1].killer1 = e4;
   search_stack[1].killer2 = d4;
-  history[WHITE >> 3][nf3 & 0xFFF] = 2701;
-  history[BLACK >> 3][a3 & 0xFFF] = 50;  // the other side's table is not read
+  history[WHITE >> 3][history_index(nf3)] = 2701;
+  history[BLACK >> 3][history_index(a3)] = 50;  // the other side's table is not read
   MoveEntry list[256];
   MoveEntry* end = gen_legal(list, 0);
   order_moves(list, end, 1, d4);  // the hash move outranks its killer score
@@ -340,18 +340,18 @@ TEST_F(TableTest, PartialSortBringsOnlyTheFiveBestForwardStably) {
   MoveEntry list[10];
   for (int i = 0; i < 10; ++i) {
     list[i].move = make_move_word(i, 63 - i, 0, 0, 3, NORMAL);
-    history[WHITE >> 3][list[i].move & 0xFFF] = i + 1;
+    history[WHITE >> 3][history_index(list[i].move)] = i + 1;
   }
   order_moves(list, list + 10, 1, 0);
   const int expected[10] = {10, 9, 8, 7, 6, 1, 2, 3, 4, 5};
   for (int i = 0; i < 10; ++i) EXPECT_EQ(list[i].score, expected[i]) << i;
 
   // Equal scores keep their generation order.
-  for (int i = 0; i < 10; ++i) history[WHITE >> 3][list[i].move & 0xFFF] = 0;
+  for (int i = 0; i < 10; ++i) history[WHITE >> 3][history_index(list[i].move)] = 0;
   MoveEntry same[4];
   for (int i = 0; i < 4; ++i) same[i].move = make_move_word(i, 20 + i, 0, 0, 3, NORMAL);
   const MoveEntry copy[4] = {same[0], same[1], same[2], same[3]};
-  history[WHITE >> 3][same[3].move & 0xFFF] = 5;
+  history[WHITE >> 3][history_index(same[3].move)] = 5;
   order_moves(same, same + 4, 1, 0);
   EXPECT_EQ(same[0].move, copy[3].move);
   EXPECT_EQ(same[1].move, copy[0].move);
@@ -362,21 +362,21 @@ TEST_F(TableTest, PartialSortBringsOnlyTheFiveBestForwardStably) {
 TEST_F(TableTest, HistoryAndKillersLearnOnlyFromQuietMoves) {
   const Move e4 = legal("e2e4"), d4 = legal("d2d4");
   update_history(e4, 7, 3);
-  EXPECT_EQ(history[WHITE >> 3][e4 & 0xFFF], 9u);
+  EXPECT_EQ(history[WHITE >> 3][history_index(e4)], 9u);
   EXPECT_EQ(search_stack[7].killer1, e4);
   update_history(d4, 7, 0);  // depth 0 adds nothing but still shifts the killers
-  EXPECT_EQ(history[WHITE >> 3][d4 & 0xFFF], 0u);
+  EXPECT_EQ(history[WHITE >> 3][history_index(d4)], 0u);
   EXPECT_EQ(search_stack[7].killer1, d4);
   EXPECT_EQ(search_stack[7].killer2, e4);
   update_history(d4, 7, 2);  // already first killer: the second stays
   EXPECT_EQ(search_stack[7].killer2, e4);
-  EXPECT_EQ(history[WHITE >> 3][d4 & 0xFFF], 4u);
+  EXPECT_EQ(history[WHITE >> 3][history_index(d4)], 4u);
 
   load("4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1");
   const Move exd5 = legal("e4d5");
   search_stack[7].killer1 = d4;
   update_history(exd5, 7, 5);
-  EXPECT_EQ(history[WHITE >> 3][exd5 & 0xFFF], 0u);
+  EXPECT_EQ(history[WHITE >> 3][history_index(exd5)], 0u);
   EXPECT_EQ(search_stack[7].killer1, d4);
 }
 
