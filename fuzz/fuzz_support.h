@@ -22,7 +22,7 @@ inline void fuzz_start_engine() {
 // Aborts (a finding) unless the game position is legal and every field that
 // is kept incrementally matches a recomputation from the board.
 inline void fuzz_check_position() {
-  static MoveEntry list[256];
+  static MoveEntry list[MAX_MOVES];
   if (*position_error(0)) std::abort();
   if (side == WHITE ? attacked(b_king_sq, WHITE) : attacked(w_king_sq, BLACK)) std::abort();
   if (gen_legal(list, 0) - list != legal_count) std::abort();

@@ -10,7 +10,7 @@
 // side gets straight-line code without a branch per move.
 #include "movegen/movegen.h"
 
-MoveEntry legal_moves[256];
+MoveEntry legal_moves[MAX_MOVES];
 int legal_count;
 
 #if defined(__x86_64__)
@@ -418,7 +418,7 @@ int count_captures_and_quiets(int p) {
 template <bool Hardware>
 int count_moves(int p) {
   if (in_check()) {
-    MoveEntry scratch[256];
+    MoveEntry scratch[MAX_MOVES];
     return static_cast<int>(gen_evasions(scratch, p) - scratch);
   }
   return side == WHITE ? count_captures_and_quiets<WHITE, Hardware>(p) : count_captures_and_quiets<BLACK, Hardware>(p);

@@ -14,6 +14,9 @@ struct MoveEntry {
   std::int32_t score;
 };
 static_assert(sizeof(MoveEntry) == 8);
+// The most entries any generator writes for one position (no legal position
+// has more than 218 moves): the size of every move list.
+constexpr int MAX_MOVES = 256;
 
 // ---------------------------------------------------------------- attacks
 // 1 when a man of colour `by` (0 white, otherwise black) attacks square s.
@@ -77,7 +80,7 @@ MoveEntry* gen_legal(MoveEntry* list, int p);
 int count_legal(int p, bool hardware = hardware_popcount);
 
 // The legal moves of the game position (row 0), rebuilt after every change.
-extern MoveEntry legal_moves[256];
+extern MoveEntry legal_moves[MAX_MOVES];
 extern int legal_count;
 
 // Side to move in check at the current position.

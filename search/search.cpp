@@ -39,7 +39,7 @@ bool is_draw(int ply, int f) {
   if (f >= REPETITION_MIN_FIFTY && is_repetition(ply, f)) return true;
   if (f >= FIFTY_MOVE_LIMIT) {
     if (!in_check()) return true;
-    MoveEntry scratch[256];
+    MoveEntry scratch[MAX_MOVES];
     return gen_evasions(scratch, ply) != scratch;
   }
   return !has_mating_material(WHITE) && !has_mating_material(BLACK);

@@ -28,10 +28,10 @@ struct SearchPly {
 
 extern SearchPly search_stack[MAX_PLY];
 // Lists are built at plies 1..63 only (a node at MAX_PLY returns first) and no
-// generator writes more than 256 entries, so the deepest possible path of
+// generator writes more than MAX_MOVES entries, so the deepest possible path of
 // maximal lists fits with a spare list behind it: no position can write past
 // the buffer, and no check is needed in the hot path.
-constexpr int MOVE_STACK_SIZE = MAX_PLY * 256 + 256;
+constexpr int MOVE_STACK_SIZE = MAX_PLY * MAX_MOVES + MAX_MOVES;
 extern MoveEntry move_stack[MOVE_STACK_SIZE];
 
 // 64-bit so that long fixed-time searches cannot overflow it.

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int MAX_DEPTH = MAX_ROWS - 2;
-MoveEntry lists[MAX_DEPTH + 1][256];
+MoveEntry lists[MAX_DEPTH + 1][MAX_MOVES];
 bool bulk = false;
 
 u64 perft(int depth, int ply) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-MoveEntry lists[MAX_ROWS][256];
+MoveEntry lists[MAX_ROWS][MAX_MOVES];
 
 u64 perft(int depth, int p) {
   MoveEntry* end = gen_legal(lists[p], p);

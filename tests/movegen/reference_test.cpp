@@ -89,7 +89,7 @@ TEST(Reference, RandomPositionsMatch) {
     // Quiescence runs the capture stage alone; the two stages one after the
     // other must give the same list in the same order as the one-pass
     // generation of the full-width search.
-    static MoveEntry staged[256];
+    static MoveEntry staged[MAX_MOVES];
     const std::vector<Move> stages = [&] {
       std::vector<Move> moves;
       MoveEntry* stage_end = in_check() ? gen_evasions(staged, p) : gen_quiets(gen_captures(staged, p), p);

@@ -43,13 +43,13 @@ inline std::string list_text(const MoveEntry* first, const MoveEntry* end) {
 
 // The legal moves at row p as text, in generation order.
 inline std::string legal_text(int p = 0) {
-  static MoveEntry list[256];
+  static MoveEntry list[MAX_MOVES];
   return list_text(list, gen_legal(list, p));
 }
 
 // Finds the legal move with the given text at row p (0 if none).
 inline Move find_move(const std::string& text, int p = 0) {
-  static MoveEntry list[256];
+  static MoveEntry list[MAX_MOVES];
   MoveEntry* end = gen_legal(list, p);
   for (MoveEntry* e = list; e != end; ++e)
     if (move_text(e->move) == text) return e->move;
@@ -101,7 +101,7 @@ void random_games(int games, unsigned seed, Visit visit) {
       "8/8/8/KPp4r/8/8/8/7k w - c6 0 2",
       "8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1",
   };
-  static MoveEntry lists[MAX_ROWS][256];
+  static MoveEntry lists[MAX_ROWS][MAX_MOVES];
   std::mt19937 rng(seed);
   for (const char* fen : starts) {
     for (int g = 0; g < games; ++g) {

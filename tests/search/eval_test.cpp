@@ -97,7 +97,7 @@ TEST_F(EvalTest, ScoreAfterAMoveIsTheScoreOnceItIsPlayed) {
   };
   for (const char* fen : fens) {
     load(fen);
-    MoveEntry moves[256];
+    MoveEntry moves[MAX_MOVES];
     const MoveEntry* const end = gen_legal(moves, 0);
     for (const MoveEntry* e = moves; e < end; ++e) {
       const int now = evaluate();
@@ -105,7 +105,7 @@ TEST_F(EvalTest, ScoreAfterAMoveIsTheScoreOnceItIsPlayed) {
       make_move(e->move, 0);
       ASSERT_EQ(predicted, evaluate()) << fen << " " << move_to_text(e->move);
       ASSERT_EQ(by_loop, evaluate()) << fen << " " << move_to_text(e->move);
-      MoveEntry replies[256];
+      MoveEntry replies[MAX_MOVES];
       const MoveEntry* const replies_end = gen_legal(replies, 1);
       for (const MoveEntry* r = replies; r < replies_end; ++r) {
         const int reply_predicted = evaluate_after(r->move, evaluate());

@@ -12,7 +12,7 @@ using AlphaBetaTest = SearchTest;
 
 // The legal move from..to (and promotion) at ply row p of the current position.
 Move move_at(int p, const char* text) {
-  MoveEntry list[256];
+  MoveEntry list[MAX_MOVES];
   MoveEntry* end = gen_legal(list, p);
   for (MoveEntry* e = list; e < end; ++e)
     if (std::string(move_to_text(e->move)) == text) return e->move;

@@ -280,7 +280,7 @@ TEST_F(TableTest, OwedPassesSurviveAnyNumberOfSearches) {
 
 int score_of(const char* fen, const char* text, Move hash_move = 0) {
   EXPECT_TRUE(load_fen(fen)) << fen;
-  MoveEntry list[256];
+  MoveEntry list[MAX_MOVES];
   MoveEntry* end = gen_legal(list, 0);
   const Move m = text_to_move(text);
   EXPECT_NE(m, 0u) << fen << " " << text;
@@ -316,7 +316,7 @@ TEST_F(TableTest, QuietScoresComeFromKillersHistoryAndTheHashMove) {
   search_stack[1].killer2 = d4;
   history[WHITE >> 3][history_index(nf3)] = 2701;
   history[BLACK >> 3][history_index(a3)] = 50;  // the other side's table is not read
-  MoveEntry list[256];
+  MoveEntry list[MAX_MOVES];
   MoveEntry* end = gen_legal(list, 0);
   order_moves(list, end, 1, d4);  // the hash move outranks its killer score
   EXPECT_EQ(list[0].move, nf3);   // a history counter above 2700 goes first
