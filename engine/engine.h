@@ -34,6 +34,11 @@ constexpr int INSUFFICIENT = 8;
 constexpr int STOPPED = -1;
 
 // ---------------------------------------------------------------- start-up
+// The transposition table's size in megabytes when none is asked for, and the
+// smallest that a front end asks start_up for.
+constexpr int DEFAULT_HASH_MB = 16;
+constexpr int MIN_HASH_MB = 4;
+
 // What every program runs before its first position load, in this order:
 // allocate the geometry and attack tables, bind the key views, size the
 // transposition table (below 2 megabytes, one bucket that every position

@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr int DEFAULT_HASH_MB = 16;
-constexpr int MIN_HASH_MB = 4;
-
 void print_usage() {
   std::printf(
       "usage: talvo [HASH-MEGABYTES]\n"

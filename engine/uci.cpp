@@ -30,8 +30,6 @@ namespace {
 
 // Long enough for the move list of any real game (some 13,000 plies).
 constexpr std::size_t LINE_LIMIT = 65536;
-constexpr int HASH_DEFAULT_MB = 16;
-constexpr int HASH_MIN_MB = 4;
 constexpr int HASH_MAX_MB = 2048;
 constexpr int OVERHEAD_DEFAULT_MS = 30;
 constexpr int OVERHEAD_MAX_MS = 5000;
@@ -155,7 +153,7 @@ bool poll_input() {
 void send_id() {
   send("id name %s", engine_name);
   send("id author the talvo developers");
-  send("option name Hash type spin default %d min %d max %d", HASH_DEFAULT_MB, HASH_MIN_MB, HASH_MAX_MB);
+  send("option name Hash type spin default %d min %d max %d", DEFAULT_HASH_MB, MIN_HASH_MB, HASH_MAX_MB);
   send("option name Clear Hash type button");
   send("option name OwnBook type check default true");
   send("option name Move Overhead type spin default %d min 0 max %d", OVERHEAD_DEFAULT_MS, OVERHEAD_MAX_MS);
@@ -179,7 +177,7 @@ void set_option(const std::vector<std::string>& words) {
     }
   }
   if (name == "hash") {
-    const int megabytes = std::clamp(to_int(value), HASH_MIN_MB, HASH_MAX_MB);
+    const int megabytes = std::clamp(to_int(value), MIN_HASH_MB, HASH_MAX_MB);
     send("info string hash %d mb", tt_init(megabytes));
   } else if (name == "clear hash") {
     clear_tables();

@@ -7,7 +7,6 @@
 #include "internal.h"
 
 namespace {
-constexpr int HASH_MB = 16;
 
 // A person who runs the program by hand gets this instead of a silent wait
 // for UCI commands.
@@ -31,7 +30,7 @@ void print_usage() {
 int main(int argc, char** argv) {
   init_io();
   if (answer_help_or_version(argc, argv, print_usage)) return 0;
-  start_up(HASH_MB, false);
+  start_up(DEFAULT_HASH_MB, false);
   load_fen(start_fen);
   if (argc > 1 && std::strcmp(argv[1], "bench") == 0) {
     const int depth = argc > 2 ? read_int(argv[2]) : BENCH_DEFAULT_DEPTH;

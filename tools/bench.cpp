@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: talvo-bench [DEPTH]   (DEPTH >= 1, default %d)\n", BENCH_DEFAULT_DEPTH);
     return 2;
   }
-  start_up(16, false);
+  start_up(DEFAULT_HASH_MB, false);
   const BenchResult r = run_bench(depth, print_position);
   if (r.refused) {
     std::fprintf(stderr, "position %d rejected (%s): %s\n", r.refused, fen_error, bench_positions[r.refused - 1]);
