@@ -48,6 +48,19 @@ int start_up(int megabytes, bool announce);
 // Releases what start_up allocated.
 void shut_down();
 
+// ---------------------------------------------------------------- command lines
+// The options of every program a person may start by hand: "--help" (or
+// "-h") calls print_usage, "--version" prints the engine's name. True when
+// the first argument was one of them and has been answered.
+bool answer_help_or_version(int argc, char** argv, void (*print_usage)());
+// A number on a program's command line: decimal digits only (no sign, no
+// white space, nothing after them) giving a value from low to high; -1 for
+// anything else.
+int read_argument(const char* text, int low, int high);
+// The answer to a command line a program cannot run: `usage` on standard
+// error. Returns the exit status, 2.
+int usage_error(const char* usage);
+
 // ---------------------------------------------------------------- command loop
 // An input line: at most 511 characters and the terminator.
 constexpr int INPUT_LINE_SIZE = 512;

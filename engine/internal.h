@@ -8,10 +8,6 @@
 #include "engine/engine.h"
 
 extern const char* const command_names[];
-// The options of every program a person may start by hand: "--help" (or
-// "-h") calls print_usage, "--version" prints the engine's name. True when
-// the first argument was one of them and has been answered.
-bool answer_help_or_version(int argc, char** argv, void (*print_usage)());
 void command_loop();
 [[noreturn]] void exit_engine(int code);
 void print_line(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,13 +1,28 @@
 // talvo-bench [DEPTH]: the bench searches, one line per position, then the
 // node total (the engine's behaviour signature) and the speed.
 #include <cstdio>
-#include <cstdlib>
 
 #include "engine/engine.h"
 #include "platform/platform.h"
 #include "search/search.h"
 
 namespace {
+
+constexpr char USAGE[] =
+    "usage: talvo-bench [DEPTH]\n"
+    "       talvo-bench --help | --version\n";
+
+void print_usage() {
+  std::printf(
+      "%s\n"
+      "Searches the built-in bench positions to DEPTH (1 to %d, default %d) and\n"
+      "prints each position's nodes, best move and score, then the node total\n"
+      "(the search's behaviour signature) and the speed.\n"
+      "\n"
+      "The manual is talvo-bench(6): \"man talvo-bench\" once installed,\n"
+      "\"man -l docs/talvo-bench.6\" in the source tree.\n",
+      USAGE, MAX_PLY, BENCH_DEFAULT_DEPTH);
+}
 
 void print_position(int index) {
   std::printf("Position %2d: nodes %10lld  best %-5s  score %6d\n", index, static_cast<long long>(node_count),
@@ -18,11 +33,9 @@ void print_position(int index) {
 
 int main(int argc, char** argv) {
   init_io();
-  const int depth = argc > 1 ? std::atoi(argv[1]) : BENCH_DEFAULT_DEPTH;
-  if (depth < 1) {
-    std::fprintf(stderr, "usage: talvo-bench [DEPTH]   (DEPTH >= 1, default %d)\n", BENCH_DEFAULT_DEPTH);
-    return 2;
-  }
+  if (answer_help_or_version(argc, argv, print_usage)) return 0;
+  const int depth = argc > 1 ? read_argument(argv[1], 1, MAX_PLY) : BENCH_DEFAULT_DEPTH;
+  if (depth < 0 || argc > 2) return usage_error(USAGE);
   start_up(DEFAULT_HASH_MB, false);
   const BenchResult r = run_bench(depth, print_position);
   if (r.refused) {

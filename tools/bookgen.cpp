@@ -57,6 +57,21 @@ struct Entry {
 };
 
 const char* source_name = TALVO_BOOK_SOURCE;
+
+constexpr char USAGE[] =
+    "usage: talvo-bookgen [SOURCE] > book/book_data.cpp\n"
+    "       talvo-bookgen --check-blunders DEPTH [SOURCE]\n"
+    "       talvo-bookgen --help | --version\n";
+
+void print_usage() {
+  std::printf(
+      "%s\n"
+      "Checks the book source and writes the book's generated table; with\n"
+      "--check-blunders, searches every book position to DEPTH (1 to %d) and\n"
+      "reports each book move far below the best instead. SOURCE defaults to\n"
+      "%s.\n",
+      USAGE, MAX_PLY, TALVO_BOOK_SOURCE);
+}
 int errors = 0;
 
 void error(int line, const char* format, const char* word = "") {
@@ -238,17 +253,16 @@ int check_blunders(const std::vector<Entry>& entries, int depth) {
 
 int main(int argc, char** argv) {
   init_io();
+  if (answer_help_or_version(argc, argv, print_usage)) return 0;
   int blunder_depth = 0;
   int a = 1;
   if (a < argc && std::strcmp(argv[a], "--check-blunders") == 0) {
-    blunder_depth = a + 1 < argc ? std::atoi(argv[a + 1]) : 0;
-    if (blunder_depth < 1) {
-      std::fprintf(stderr, "usage: talvo-bookgen [--check-blunders DEPTH] [SOURCE]\n");
-      return 2;
-    }
+    blunder_depth = a + 1 < argc ? read_argument(argv[a + 1], 1, MAX_PLY) : -1;
+    if (blunder_depth < 0) return usage_error(USAGE);
     a += 2;
   }
-  if (a < argc) source_name = argv[a];
+  if (a < argc) source_name = argv[a++];
+  if (a < argc) return usage_error(USAGE);
 
   start_up(blunder_depth ? 64 : 4, false);
 

@@ -18,6 +18,22 @@
 
 namespace {
 
+constexpr char USAGE[] =
+    "usage: talvo-book\n"
+    "       talvo-book --help | --version\n";
+
+void print_usage() {
+  std::printf(
+      "%s\n"
+      "Lists the opening book compiled into talvo, one position per line: its\n"
+      "FEN, then each book move with its weight in percent; the last line\n"
+      "counts the entries.\n"
+      "\n"
+      "The manual is talvo-book(6): \"man talvo-book\" once installed,\n"
+      "\"man -l docs/talvo-book.6\" in the source tree.\n",
+      USAGE);
+}
+
 std::string fen_of_game_position() {
   static const char letters[] = " PKN BRQ pkn brq";
   std::string fen;
@@ -67,8 +83,10 @@ bool replay(const std::vector<std::string>& path) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   init_io();
+  if (answer_help_or_version(argc, argv, print_usage)) return 0;
+  if (argc > 1) return usage_error(USAGE);
   start_up(4, false);
 
   const int n = opening_book.count;

@@ -3,11 +3,10 @@
 //
 //   talvo-perft [--divide] [--bulk] DEPTH [FEN]
 //
-// --bulk counts the last ply from the generated list instead of playing it;
+// --bulk counts the last ply set by set (count_legal) instead of playing it;
 // --divide prints the count below each root move in generation order.
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "engine/engine.h"
@@ -36,15 +35,30 @@ void print_move(Move m, u64 nodes) {
   std::printf("%s: %llu\n", move_to_text(m), static_cast<unsigned long long>(nodes));
 }
 
-int usage() {
-  std::fprintf(stderr, "usage: talvo-perft [--divide] [--bulk] DEPTH [FEN]\n");
-  return 2;
+constexpr char USAGE[] =
+    "usage: talvo-perft [--divide] [--bulk] DEPTH [FEN]\n"
+    "       talvo-perft --help | --version\n";
+
+void print_usage() {
+  std::printf(
+      "%s\n"
+      "Counts the leaves of the legal move tree DEPTH plies (0 to %d) below FEN\n"
+      "(default: the starting position), then prints \"Nodes searched: N\" and\n"
+      "the speed.\n"
+      "\n"
+      "  --divide  the count below each root move first, in generation order\n"
+      "  --bulk    count the last ply set by set instead of playing it\n"
+      "\n"
+      "The manual is talvo-perft(6): \"man talvo-perft\" once installed,\n"
+      "\"man -l docs/talvo-perft.6\" in the source tree.\n",
+      USAGE, MAX_DEPTH);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   init_io();
+  if (answer_help_or_version(argc, argv, print_usage)) return 0;
   bool divide = false;
   int arg = 1;
   for (; arg < argc && argv[arg][0] == '-' && argv[arg][1] == '-'; ++arg) {
@@ -53,13 +67,12 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[arg], "--bulk") == 0) {
       bulk = true;
     } else {
-      return usage();
+      return usage_error(USAGE);
     }
   }
-  if (arg >= argc || argc - arg > 2) return usage();
-  char* rest = nullptr;
-  const long depth = std::strtol(argv[arg], &rest, 10);
-  if (rest == argv[arg] || *rest != '\0' || depth < 0 || depth > MAX_DEPTH) return usage();
+  if (arg >= argc || argc - arg > 2) return usage_error(USAGE);
+  const int depth = read_argument(argv[arg], 0, MAX_DEPTH);
+  if (depth < 0) return usage_error(USAGE);
   const char* fen = arg + 1 < argc ? argv[arg + 1] : start_fen;
 
   start_up(0, false);  // perft never probes the transposition table
@@ -79,14 +92,14 @@ int main(int argc, char** argv) {
       u64 n = 1;
       if (depth > 1) {
         make_move(e->move, 0);
-        n = perft(static_cast<int>(depth) - 1, 1);
+        n = perft(depth - 1, 1);
         unmake_move(e->move, 0);
       }
       print_move(e->move, n);
       nodes += n;
     }
   } else {
-    nodes = perft(static_cast<int>(depth), 0);
+    nodes = perft(depth, 0);
   }
   const auto micros =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
