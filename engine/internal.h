@@ -21,3 +21,13 @@ bool uci_execute(const std::string& line);
 [[noreturn]] void uci_loop();
 // "bench": the bench searches, answered as "N nodes N nps".
 void uci_bench(int depth);
+
+// ---------------------------------------------------------------- playing levels
+constexpr int LEVEL_ELO_MIN = 800;
+constexpr int LEVEL_ELO_MAX = 1700;
+// Narrows a search to the level of `elo` (clamped to the levels' range): a
+// node budget, and several root lines to choose from below the top level.
+void limit_to_level(SearchLimits& l, int elo);
+// The move the level of `elo` plays after a search limited by
+// limit_to_level that chose `searched`.
+Move level_move(Move searched, int elo);

@@ -41,6 +41,9 @@ constexpr long long NUMBER_LIMIT = 1000000000000LL;
 
 bool own_book = true;
 int move_overhead_ms = OVERHEAD_DEFAULT_MS;
+int multi_pv = 1;
+bool limit_strength = false;
+int level_elo = LEVEL_ELO_MAX;
 
 // The game on the board, as the last "position" gave it: its start and the
 // moves played on it (only the legal prefix when a move was refused).
@@ -109,7 +112,9 @@ void send_info(const SearchLine& line) {
   const long long nps = line.nodes * 1000 / std::max(ms, 1LL);
   std::string pv;
   for (int j = 0; j < line.pv_length; ++j) pv += std::string(" ") + move_to_text(line.pv[j]);
-  send("info depth %d score %s%s nodes %lld nps %lld time %lld pv%s", line.depth, score, bound,
+  char rank[24] = "";
+  if (line.rank > 0) std::snprintf(rank, sizeof rank, " multipv %d", line.rank);
+  send("info depth %d%s score %s%s nodes %lld nps %lld time %lld pv%s", line.depth, rank, score, bound,
        static_cast<long long>(line.nodes), nps, ms, pv.c_str());
 }
 
@@ -157,7 +162,19 @@ void send_id() {
   send("option name Clear Hash type button");
   send("option name OwnBook type check default true");
   send("option name Move Overhead type spin default %d min 0 max %d", OVERHEAD_DEFAULT_MS, OVERHEAD_MAX_MS);
+  send("option name MultiPV type spin default 1 min 1 max %d", MAX_LINES);
+  send("option name UCI_LimitStrength type check default false");
+  send("option name UCI_Elo type spin default %d min %d max %d", LEVEL_ELO_MAX, LEVEL_ELO_MIN, LEVEL_ELO_MAX);
   send("uciok");
+}
+
+// A check option's value: "true" or "false", anything else reported.
+void set_check(bool& option, const std::string& value, const char* name) {
+  const std::string v = lower(value);
+  if (v == "true" || v == "false")
+    option = v == "true";
+  else
+    send("info string %s takes true or false", name);
 }
 
 // "setoption name NAME [value VALUE]"; names are matched without regard to
@@ -182,11 +199,13 @@ void set_option(const std::vector<std::string>& words) {
   } else if (name == "clear hash") {
     clear_tables();
   } else if (name == "ownbook") {
-    const std::string v = lower(value);
-    if (v == "true" || v == "false")
-      own_book = v == "true";
-    else
-      send("info string OwnBook takes true or false");
+    set_check(own_book, value, "OwnBook");
+  } else if (name == "uci_limitstrength") {
+    set_check(limit_strength, value, "UCI_LimitStrength");
+  } else if (name == "uci_elo") {
+    level_elo = std::clamp(to_int(value), LEVEL_ELO_MIN, LEVEL_ELO_MAX);
+  } else if (name == "multipv") {
+    multi_pv = std::clamp(to_int(value), 1, MAX_LINES);
   } else if (name == "move overhead") {
     move_overhead_ms = std::clamp(to_int(value), 0, OVERHEAD_MAX_MS);
   } else {
@@ -324,6 +343,8 @@ GoRequest read_go(const std::vector<std::string>& words) {
     l.clock_horizon = CLOCK_HORIZON;
   }
   if (go.infinite) l.unlimited = true;
+  l.lines = multi_pv;
+  if (limit_strength) limit_to_level(l, level_elo);
   return go;
 }
 
@@ -346,6 +367,7 @@ bool go(const std::vector<std::string>& words) {
       limits = request.limits;
       search_hooks = {send_info, poll_input};
       best = think();
+      if (limit_strength) best = level_move(best, level_elo);
       search_hooks = {};
       static std::string line;
       while (request.infinite && !search_must_end()) handle_during_search(uci_input.read(line, LINE_LIMIT), line);
@@ -411,6 +433,9 @@ bool uci_execute(const std::string& line) {
 void uci_reset() {
   own_book = true;
   move_overhead_ms = OVERHEAD_DEFAULT_MS;
+  multi_pv = 1;
+  limit_strength = false;
+  level_elo = LEVEL_ELO_MAX;
   game_fen = start_fen;
   game_moves.clear();
   deferred.clear();

@@ -163,6 +163,7 @@ struct SearchLimits {
   // the clock with every request; 0: the rules above.
   int clock_horizon = 0;
   std::int64_t nodes = 0;  // stop once about this many nodes are searched (checked at the clock poll); 0: none
+  int lines = 1;           // best root moves searched and reported each with its own score (capped by the root moves)
 };
 extern SearchLimits limits;
 
@@ -181,6 +182,7 @@ struct SearchLine {
   std::int64_t nodes;
   const Move* pv;  // at least one move
   int pv_length;
+  int rank;  // 0 in a one-line search; else the line's place from 1 (best first), each reported per iteration
 };
 struct SearchHooks {
   void (*line)(const SearchLine& line);
@@ -190,6 +192,16 @@ struct SearchHooks {
 extern SearchHooks search_hooks;
 
 extern int iteration;
+// A search of several lines (limits.lines above 1) keeps the root moves of its
+// last completed iteration here, best first, each scored exactly.
+constexpr int MAX_LINES = 16;
+struct RootLine {
+  int score;
+  int pv_length;
+  Move pv[PV_SIZE];
+};
+extern RootLine root_lines[MAX_LINES];
+extern int root_line_count;
 int compute_time_budget();
 // Searches the game position within `limits`; returns the move to play, which
 // also stands first in legal_moves. The game must be in progress.

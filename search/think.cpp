@@ -4,6 +4,12 @@
 // the full window. Every move that improves the best score of a pass moves to
 // the front of legal_moves at once, so whenever the clock stops the search
 // the move to play is simply legal_moves[0].
+//
+// Asked for several lines, the root searches every move in a full window
+// above the score of the worst line kept so far in the pass instead: each of
+// the best moves gets an exact score and its own line, the others fail low,
+// and after each iteration the kept lines stand in front of legal_moves,
+// best first. The one-line search never takes that path.
 #include <algorithm>
 #include <cstdint>
 
@@ -12,6 +18,8 @@
 SearchLimits limits;
 SearchHooks search_hooks;
 int iteration;
+RootLine root_lines[MAX_LINES];
+int root_line_count;
 
 namespace {
 constexpr int FULL_WINDOW = 32767;
@@ -60,8 +68,65 @@ void prepare_tables() {
 void report_line(int score, int kind) {
   if (!search_hooks.line) return;
   const SearchLine line{
-      iteration, score, kind, tick_diff(tick_ms(), search_start), node_count, pv[0], std::max(pv_length[0], 1)};
+      iteration, score, kind, tick_diff(tick_ms(), search_start), node_count, pv[0], std::max(pv_length[0], 1), 0};
   search_hooks.line(line);
+}
+
+// Keeps the root move just searched with the line the search left below it.
+void take_line(RootLine& line, Move m, int score) {
+  line.score = score;
+  line.pv[0] = m;
+  line.pv_length = std::max(pv_length[1], 1);
+  for (int j = 1; j < pv_length[1]; ++j) line.pv[j] = pv[1][j];
+}
+
+// Iterative deepening that keeps the `n` best root moves (2 <= n <=
+// legal_count). A move that beats the pass's best moves to the front at
+// once, as in the one-line search, so that a stop plays the best move seen.
+Move think_lines(int n) {
+  RootLine pass[MAX_LINES];
+  for (;;) {
+    int kept = 0;
+    for (int i = 0; i < legal_count; ++i) {
+      MoveEntry* const entry = &legal_moves[i];
+      const Move m = entry->move;
+      const int floor = kept < n ? -FULL_WINDOW : pass[n - 1].score;
+      make_move(m, 0);
+      const int score =
+          iteration - 1 < 1 ? -quiesce(-FULL_WINDOW, -floor, 1) : -search(-FULL_WINDOW, -floor, iteration - 2, 1);
+      unmake_move(m, 0);
+      if (stop_search) return legal_moves[0].move;
+      if (score <= floor) continue;
+      // Insert by score; equal scores keep the order searched.
+      int place = std::min(kept, n - 1);
+      while (place > 0 && pass[place - 1].score < score) {
+        pass[place] = pass[place - 1];
+        --place;
+      }
+      take_line(pass[place], m, score);
+      kept = std::min(kept + 1, n);
+      if (place == 0) move_to_front(legal_moves, entry);
+    }
+    // The kept lines in front, best first; the others keep their order.
+    for (int k = kept - 1; k >= 0; --k) {
+      int i = 0;
+      while (legal_moves[i].move != pass[k].pv[0]) ++i;
+      move_to_front(legal_moves, &legal_moves[i]);
+    }
+    root_line_count = kept;
+    for (int k = 0; k < kept; ++k) {
+      root_lines[k] = pass[k];
+      if (!search_hooks.line) continue;
+      const SearchLine line{iteration,  pass[k].score, LINE_EXACT,        tick_diff(tick_ms(), search_start),
+                            node_count, pass[k].pv,    pass[k].pv_length, k + 1};
+      search_hooks.line(line);
+    }
+    root_score = pass[0].score;
+    if (tick_diff(tick_ms(), search_start) > time_budget / 2) break;
+    if (++iteration > limits.depth) break;
+    if (pass[0].score > MATE_BOUND) break;
+  }
+  return legal_moves[0].move;
 }
 }  // namespace
 
@@ -102,6 +167,8 @@ Move think() {
   iteration = 1;
   root_score = 0;
   node_count = 0;
+  root_line_count = 0;
+  if (std::min(limits.lines, legal_count) > 1) return think_lines(std::min({limits.lines, legal_count, MAX_LINES}));
   int alpha = -FULL_WINDOW;
   int beta = FULL_WINDOW;
 

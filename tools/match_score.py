@@ -127,15 +127,16 @@ def elo(score):
     return -400 * math.log10(1 / score - 1)
 
 
-def elo_line(wins, draws, losses):
-    """The Elo difference for a score, with the 95 % interval of the mean
-    game score carried through the logistic curve (half its width)."""
+def elo_estimate(wins, draws, losses):
+    """The Elo difference for a score and half the width of its 95 %
+    interval (the interval of the mean game score carried through the
+    logistic curve); None when no game was finished or the score is 0 or 1."""
     played = wins + draws + losses
     if played == 0:
-        return "Elo difference: n/a (no finished games)"
+        return None
     score = (wins + draws / 2) / played
     if score <= 0 or score >= 1:
-        return "Elo difference: n/a (score %d %%)" % int(100 * score)
+        return None
     variance = (wins * (1 - score) ** 2 + draws * (0.5 - score) ** 2 + losses * score ** 2) / played
     error = math.sqrt(variance / played)
     low = max(score - Z95 * error, 0.001)
@@ -143,7 +144,17 @@ def elo_line(wins, draws, losses):
     difference = elo(score)
     if abs(difference) < 0.05:
         difference = 0.0  # no "-0.0"
-    return "Elo difference: %+.1f +/- %.1f (95 %%)" % (difference, (elo(high) - elo(low)) / 2)
+    return difference, (elo(high) - elo(low)) / 2
+
+
+def elo_line(wins, draws, losses):
+    estimate = elo_estimate(wins, draws, losses)
+    played = wins + draws + losses
+    if played == 0:
+        return "Elo difference: n/a (no finished games)"
+    if estimate is None:
+        return "Elo difference: n/a (score %d %%)" % int(100 * (wins + draws / 2) / played)
+    return "Elo difference: %+.1f +/- %.1f (95 %%)" % estimate
 
 
 # ---------------------------------------------------------------- xboard's debug log

@@ -2,6 +2,7 @@
 // program runs, answers read as they come.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <sstream>
@@ -134,6 +135,9 @@ TEST(Uci, HandshakeNamesTheEngineAndItsOptions) {
       "option name Clear Hash type button",
       "option name OwnBook type check default true",
       "option name Move Overhead type spin default 30 min 0 max 5000",
+      "option name MultiPV type spin default 1 min 1 max 16",
+      "option name UCI_LimitStrength type check default false",
+      "option name UCI_Elo type spin default 1700 min 800 max 1700",
       "uciok",
   };
   EXPECT_EQ(lines, expected);
@@ -155,6 +159,9 @@ TEST(Uci, OptionsAreSetAndReported) {
       {"setoption name Clear Hash", {}},
       {"setoption name Move Overhead value 100", {}},
       {"setoption name OwnBook value maybe", {"info string OwnBook takes true or false"}},
+      {"setoption name UCI_LimitStrength value 1", {"info string UCI_LimitStrength takes true or false"}},
+      {"setoption name multipv value 0", {}},  // one line, as the search below shows
+      {"setoption name UCI_Elo value 100", {}},
       {"setoption name Ponder value true", {"info string unknown option ponder"}},
   };
   for (const Case& c : cases) EXPECT_EQ(uci.answer(c.command), c.answer) << c.command;
@@ -168,19 +175,21 @@ TEST(Uci, OptionsAreSetAndReported) {
 }
 
 // The same tree as "sd N" in talvo: every line, node count and principal
-// variation alike, also when the game's moves lead to the position.
+// variation alike, also when the game's moves lead to the position, and
+// after several lines and a playing level were asked for and switched off.
 TEST(Uci, FixedDepthSearchesTheSameTreeAsTalvo) {
   struct Case {
     std::string fen, moves;
     int depth;
+    bool options_undone;
   };
   const Case cases[] = {
-      {MIDDLEGAME, "", 6},
-      {"r4rk1/pp2qpp1/2n1b3/3p4/3P4/2N1B3/PP3PP1/R2Q1RK1 w - - 0 1", "", 7},
-      {"r1q1kbr1/pb2n3/1p2p1p1/2ppP3/3n1p2/PNP3PP/1P1P1K2/RNB2B1R w q - 0 18", "", 6},  // fails low
-      {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "", 9},
+      {MIDDLEGAME, "", 6, false},
+      {"r4rk1/pp2qpp1/2n1b3/3p4/3P4/2N1B3/PP3PP1/R2Q1RK1 w - - 0 1", "", 7, true},
+      {"r1q1kbr1/pb2n3/1p2p1p1/2ppP3/3n1p2/PNP3PP/1P1P1K2/RNB2B1R w q - 0 18", "", 6, true},  // fails low
+      {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "", 9, false},
       // The game record lets the search see the repetition: a5b5 h5h8 b5a5 h8h5 repeats.
-      {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "a5a6 h5h6 a6a5 h6h5 a5a6 h5h6 a6a5", 8},
+      {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "a5a6 h5h6 a6a5 h6h5 a5a6 h5h6 a6a5", 8, true},
   };
   for (const Case& c : cases) {
     std::string xboard = "setboard " + c.fen + "\nforce\n";
@@ -191,6 +200,11 @@ TEST(Uci, FixedDepthSearchesTheSameTreeAsTalvo) {
     ASSERT_FALSE(expected.empty()) << c.fen;
 
     Uci uci;
+    if (c.options_undone) {
+      for (const char* option : {"MultiPV value 4", "UCI_Elo value 900", "UCI_LimitStrength value true",
+                                 "UCI_LimitStrength value false", "MultiPV value 1"})
+        uci.send(std::string("setoption name ") + option);
+    }
     uci.send("position fen " + c.fen + (c.moves.empty() ? "" : " moves " + c.moves));
     const std::vector<std::string> output = uci.go("go depth " + std::to_string(c.depth));
     EXPECT_EQ(uci_lines(output), expected) << c.fen << " " << c.moves;
@@ -214,6 +228,99 @@ TEST(Uci, MateIsScoredInMovesAndEndsTheSearch) {
   // "go mate 2" stops at the first mate it finds.
   uci.send("position fen 7k/8/8/8/8/8/R7/1R4K1 w - - 0 1");
   EXPECT_EQ(uci.best("go mate 2"), "b1b7");
+}
+
+// The info lines of a search of several lines, per depth: each line's rank,
+// score and principal variation as "K score pv...".
+std::vector<std::vector<std::string>> ranked_lines(const std::vector<std::string>& output) {
+  std::vector<std::vector<std::string>> depths;
+  for (const std::string& line : output) {
+    const std::vector<std::string> w = words(line);
+    if (w.size() < 6 || w[0] != "info" || w[1] != "depth") continue;
+    EXPECT_EQ(w[3], "multipv") << line;
+    const std::size_t depth = std::stoul(w[2]);
+    if (depths.size() < depth) depths.resize(depth);
+    const std::size_t pv = line.find(" pv ");
+    depths[depth - 1].push_back(w[4] + " " + w[6] + " " + w[7] + (pv == std::string::npos ? "" : line.substr(pv + 3)));
+  }
+  return depths;
+}
+
+TEST(Uci, SeveralLinesAreRankedEachWithItsOwnMoveAndCappedByTheLegalMoves) {
+  Uci uci;
+  uci.send("setoption name OwnBook value false");
+  struct Case {
+    std::string fen;
+    int lines, depth;
+    std::size_t expected;  // lines per depth
+  };
+  const Case cases[] = {
+      {MIDDLEGAME, 3, 5, 3},
+      // In check with two ways out: sixteen asked, two searched.
+      {"k3r3/8/8/8/8/8/3P1P2/4K3 w - - 0 1", 16, 4, 2},
+      {"7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", 2, 6, 2},  // mate in two
+  };
+  for (const Case& c : cases) {
+    uci.send("setoption name MultiPV value " + std::to_string(c.lines));
+    uci.send("position fen " + c.fen);
+    const std::vector<std::string> output = uci.go("go depth " + std::to_string(c.depth));
+    const std::vector<std::vector<std::string>> depths = ranked_lines(output);
+    ASSERT_FALSE(depths.empty()) << c.fen;
+    for (std::size_t d = 0; d < depths.size(); ++d) {
+      const std::vector<std::string>& lines = depths[d];
+      ASSERT_EQ(lines.size(), c.expected) << c.fen << " depth " << d + 1;
+      std::vector<std::string> first_moves;
+      for (std::size_t k = 0; k < lines.size(); ++k) {
+        const std::vector<std::string> w = words(lines[k]);
+        EXPECT_EQ(w[0], std::to_string(k + 1)) << lines[k];
+        first_moves.push_back(w[3]);
+        if (k == 0 || w[1] != "cp") continue;
+        // Best first: a centipawn score never above the one before, unless that was a mate against us.
+        const std::vector<std::string> above = words(lines[k - 1]);
+        if (above[1] == "cp") {
+          EXPECT_LE(std::stoi(w[2]), std::stoi(above[2])) << lines[k];
+        } else {
+          EXPECT_GT(std::stoi(above[2]), 0) << lines[k];
+        }
+      }
+      std::sort(first_moves.begin(), first_moves.end());
+      EXPECT_EQ(std::adjacent_find(first_moves.begin(), first_moves.end()), first_moves.end()) << c.fen;
+    }
+    // The move played is the best line's.
+    EXPECT_EQ(output.back(), "bestmove " + words(depths.back()[0])[3]) << c.fen;
+  }
+}
+
+// A level plays within its own small search, yet never throws away what it
+// sees: the weakest one still takes a queen left hanging and mates in one.
+TEST(Uci, LevelsSearchLessButNeverGiveAwayWhatTheySee) {
+  Uci uci;
+  uci.send("setoption name OwnBook value false");
+  uci.send("setoption name UCI_LimitStrength value true");
+  uci.send("setoption name UCI_Elo value 800");
+  uci.send("position fen " + MIDDLEGAME);
+  const std::vector<std::string> weak = uci.go("go depth 12");
+  ASSERT_GE(weak.size(), 2u);
+  EXPECT_LT(std::stoi(words(weak[weak.size() - 2])[2]), 5) << weak[weak.size() - 2];
+  struct Case {
+    std::string fen, move;
+  };
+  const Case cases[] = {
+      {"r1b1kbnr/pppp1ppp/2n5/4p3/4P2q/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 4", "f3h4"},  // the queen hangs
+      {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "d1d8"},                              // back-rank mate
+  };
+  for (const Case& c : cases) {
+    for (int game = 0; game < 8; ++game) {
+      uci.send("ucinewgame");
+      uci.send("position fen " + c.fen);
+      EXPECT_EQ(uci.best("go wtime 60000 btime 60000"), c.move) << c.fen;
+    }
+  }
+  // Switched off, the same request searches to the depth asked.
+  uci.send("setoption name UCI_LimitStrength value false");
+  uci.send("position fen " + MIDDLEGAME);
+  const std::vector<std::string> full = uci.go("go depth 6");
+  EXPECT_EQ(words(full[full.size() - 2])[2], "6");
 }
 
 TEST(Uci, PositionsLoadThroughTheGameRecordAndBadOnesAreReported) {

@@ -1,0 +1,82 @@
+// Playing levels for people: what UCI_LimitStrength and UCI_Elo ask for.
+//
+// A level is a smaller search, not a strong one that blunders at random. Its
+// node budget halves for every step down the scale, so a low level looks
+// fewer plies ahead and misses the tactics a person can find against it.
+// Lower levels also search the best LEVEL_LINES root moves, each scored
+// exactly, and now and then prefer one that is only a little worse than the
+// best: a move `loss` centipawns behind the best is chosen
+// with a weight of exp(-loss / spread), and never when it loses more than
+// LEVEL_REACH spreads, where the spread grows as the level falls. A level
+// never gives away what its own search sees as a clear loss, so the material
+// it loses is the material its horizon hides.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "internal.h"
+#include "search/search.h"
+
+namespace {
+// Measured against the anchor: 100,000 nodes for the 1400 level, and about
+// 40 Elo for each doubling of the nodes above it, where a doubling buys a
+// third of a ply; below it a doubling is worth more, as every ply seen finds
+// a tactic the level would have missed. The top levels' budgets are more
+// than a full-strength search spends at 10+0.1.
+constexpr int BASE_ELO = 1400;
+constexpr double BASE_NODES = 100000;
+constexpr double ELO_PER_DOUBLING_ABOVE = 40;
+constexpr double ELO_PER_DOUBLING_BELOW = 100;
+// The choice among near moves starts below SPREAD_TOP, with a spread of
+// SPREAD_PER_ELO centipawns for each Elo below it. Above it the levels
+// search one line, which reaches deeper on the same nodes.
+constexpr int SPREAD_TOP = 1550;
+constexpr double SPREAD_PER_ELO = 0.1;
+constexpr int LEVEL_LINES = 4;
+constexpr double LEVEL_REACH = 3.0;
+
+double spread_of(int elo) { return std::max(0, SPREAD_TOP - elo) * SPREAD_PER_ELO; }
+
+// splitmix64: a small generator of its own, so that the levels' choices do
+// not touch the book's random numbers.
+std::uint64_t level_seed;
+double next_unit() {
+  if (level_seed == 0) level_seed = static_cast<std::uint64_t>(static_cast<std::uint32_t>(tick_ms())) | 1;
+  std::uint64_t z = (level_seed += 0x9e3779b97f4a7c15ULL);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  z ^= z >> 31;
+  return static_cast<double>(z >> 11) / 9007199254740992.0;
+}
+}  // namespace
+
+void limit_to_level(SearchLimits& l, int elo) {
+  elo = std::clamp(elo, LEVEL_ELO_MIN, LEVEL_ELO_MAX);
+  const double step = elo >= BASE_ELO ? ELO_PER_DOUBLING_ABOVE : ELO_PER_DOUBLING_BELOW;
+  const auto budget = static_cast<std::int64_t>(BASE_NODES * std::exp2((elo - BASE_ELO) / step));
+  l.nodes = l.nodes > 0 ? std::min(l.nodes, budget) : std::max<std::int64_t>(budget, 1);
+  if (spread_of(elo) > 0) l.lines = std::max(l.lines, LEVEL_LINES);
+}
+
+Move level_move(Move searched, int elo) {
+  const double spread = spread_of(std::clamp(elo, LEVEL_ELO_MIN, LEVEL_ELO_MAX));
+  if (root_line_count < 2 || spread <= 0) return searched;
+  const int best = root_lines[0].score;
+  // Mates are played or avoided, never traded for a near move.
+  if (best > MATE_BOUND || best < -MATE_BOUND) return searched;
+  double weights[MAX_LINES];
+  double total = 0;
+  for (int k = 0; k < root_line_count; ++k) {
+    const double loss = best - root_lines[k].score;
+    weights[k] = loss > LEVEL_REACH * spread ? 0 : std::exp(-loss / spread);
+    total += weights[k];
+  }
+  // The best line is the searched move, unless a stop cut the last iteration
+  // short after it found a better one.
+  double pick = next_unit() * total;
+  for (int k = 0; k < root_line_count; ++k) {
+    if (pick < weights[k]) return k == 0 ? searched : root_lines[k].pv[0];
+    pick -= weights[k];
+  }
+  return searched;
+}
