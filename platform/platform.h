@@ -35,9 +35,13 @@ enum ReadResult { READ_LINE, READ_LONG_LINE, READ_END };
 // first as a line.
 ReadResult read_line(std::string& line, std::size_t limit);
 
-// A block for a large table, not zeroed, aligned for huge pages; with
-// `huge_pages` also backed by them where the system allows, each then zeroed
-// whole by the system at its first touch. Null when it cannot be had.
-// Released only by free_large (which accepts null).
-void* alloc_large(std::size_t bytes, bool huge_pages);
-void free_large(void* p);
+// A block of at least `bytes` for a large table, aligned for huge pages and
+// not zeroed, every page of it already backed by memory: the system's price
+// for a page it hands out (a fault and a zeroing at its first touch) is paid
+// here, before any clock runs, not inside a search that reaches the page for
+// the first time. Backed by huge pages where the system offers them, which
+// spares the table's random probes most of their TLB misses. Null when it
+// cannot be had. Released only by free_large with the same size (which
+// accepts null), and then wholly given back to the system.
+void* alloc_large(std::size_t bytes);
+void free_large(void* p, std::size_t bytes);

@@ -15,6 +15,7 @@
 #include <emscripten.h>
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "platform/platform.h"
@@ -81,3 +82,9 @@ std::int32_t tick_ms() {
 }
 
 void init_io() {}
+
+// A WebAssembly memory has no huge pages and no pages to fault in: the
+// module's heap serves large tables like any other block.
+void* alloc_large(std::size_t bytes) { return ::operator new(bytes, std::nothrow); }
+
+void free_large(void* p, std::size_t) { ::operator delete(p); }

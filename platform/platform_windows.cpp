@@ -4,7 +4,8 @@
 // console, and the two are polled differently: a pipe reports how many bytes
 // wait in it, while a console delivers nothing until Enter is pressed, so
 // its key events are searched for that Enter. Lines are assembled in
-// line_input.cpp.
+// line_input.cpp. Large tables are committed and touched when allocated, on
+// large pages when the user may lock memory.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -40,7 +41,47 @@ bool console_line_typed(HANDLE h) {
   return false;
 }
 
+// The large-page size when this process may use large pages: they need the
+// "Lock pages in memory" right (SeLockMemoryPrivilege), which an
+// administrator grants and the process must then enable. 0 otherwise.
+SIZE_T large_page_size() {
+  const SIZE_T size = GetLargePageMinimum();
+  HANDLE token;
+  if (size == 0 || !OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return 0;
+  TOKEN_PRIVILEGES privileges{};
+  privileges.PrivilegeCount = 1;
+  privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+  // AdjustTokenPrivileges succeeds even when the right was never granted;
+  // only the error code tells.
+  const bool enabled = LookupPrivilegeValueA(nullptr, "SeLockMemoryPrivilege", &privileges.Privileges[0].Luid) &&
+                       AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr) &&
+                       GetLastError() == ERROR_SUCCESS;
+  CloseHandle(token);
+  return enabled ? size : 0;
+}
+
 }  // namespace
+
+void* alloc_large(std::size_t bytes) {
+  static const SIZE_T large_page = large_page_size();
+  if (large_page) {
+    // Large pages are locked in memory and backed as they are allocated.
+    const SIZE_T size = (bytes + large_page - 1) / large_page * large_page;
+    if (void* p = VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT | MEM_LARGE_PAGES, PAGE_READWRITE)) return p;
+  }
+  void* p = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  if (!p) return nullptr;
+  // Committed pages are only promised: one write per page has the system
+  // provide each now rather than at the search's first touch.
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  for (SIZE_T i = 0; i < bytes; i += info.dwPageSize) static_cast<volatile char*>(p)[i] = 0;
+  return p;
+}
+
+void free_large(void* p, std::size_t) {
+  if (p) VirtualFree(p, 0, MEM_RELEASE);
+}
 
 std::int32_t tick_ms() {
   // GetTickCount wraps after 49.7 days; the 32-bit differences allow for it.

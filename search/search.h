@@ -111,6 +111,9 @@ struct TTHit {
   int score;
 };
 
+// A fresh table of at most `megabytes` (its size in megabytes returned; 0
+// for the built-in bucket below 2), its memory faulted in now. Asking again
+// for the size in use clears it in place.
 int tt_init(int megabytes);
 void tt_free();
 void clear_tables();

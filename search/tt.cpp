@@ -63,15 +63,13 @@ static_assert((MOVE_BITS & OLD_BIT) == 0 && (BOUND_MASK & (SCORE_MASK << SCORE_S
 // 4096 MB would be 2^32 bytes; larger requests are taken as the largest
 // size the sizing handles (a 2048 MB table).
 constexpr int MAX_MEGABYTES = 4095;
-// Huge pages spare the probes most of their TLB misses (a third more nodes
-// per second at 16 MB), but the system zeroes each 2 MB page whole at its
-// first touch, and a search touches nearly every page of the table at once:
-// with hundreds of megabytes that took most of the first moves of a fast
-// game. Small pages are zeroed as the search reaches them, so larger tables
-// keep those.
-constexpr u64 HUGE_PAGE_TABLE_LIMIT = u64{32} << 20;
+// The smallest table allocated (2 MB); below it, the built-in bucket.
+constexpr u64 MIN_ENTRIES = 131072;
 // An absurd "sd" must not spill out of the depth field into the move.
 constexpr int MAX_DEPTH_FIELD = static_cast<int>(DEPTH_MASK);
+
+// The entries and their stamps share one block.
+u64 block_bytes(u64 count) { return count * sizeof(TTEntry) + count / LINE_ENTRIES * sizeof(Stamp); }
 
 int stored_depth(u64 data) { return static_cast<int>((data >> DEPTH_SHIFT) & DEPTH_MASK); }
 
@@ -133,30 +131,33 @@ void clear_killers() {
 }
 
 int tt_init(int megabytes) {
+  const int n = std::min(megabytes, MAX_MEGABYTES);
+  // The smallest power of two above n * 32768 entries is the largest number
+  // of 16-byte entries that fits in n megabytes.
+  u64 count = 65536;
+  while (count <= static_cast<u64>(n) * 32768) count <<= 1;
+  if (n >= 2 && count == entry_count) {
+    // The same size again (a GUI resending its options): a fresh table is
+    // an empty one, which the clear owes every line at no cost, and the
+    // memory already faulted in is kept.
+    clear_tables();
+    return static_cast<int>(count * sizeof(TTEntry) >> 20);
+  }
+  // The old table goes back first, so that a resize never holds both.
   tt_free();
-  int n = megabytes > MAX_MEGABYTES ? MAX_MEGABYTES : megabytes;
-  for (; n >= 2; --n) {
-    // The smallest power of two above n * 32768 entries is the largest number
-    // of 16-byte entries that fits in n megabytes.
-    u64 count = 65536;
-    while (count <= static_cast<u64>(n) * 32768) count <<= 1;
+  // Halving until the block can be had.
+  for (; n >= 2 && count >= MIN_ENTRIES; count >>= 1) {
+    void* p = alloc_large(block_bytes(count));
+    if (!p) continue;
     // The entries need no zeroing here: the clear below leaves every line
     // owing one. The stamps start at 0, before that clear.
-    const u64 bytes = count * sizeof(TTEntry);
-    const u64 stamp_bytes = count / LINE_ENTRIES * sizeof(Stamp);
-    const bool huge_pages = bytes <= HUGE_PAGE_TABLE_LIMIT;
-    void* p = alloc_large(bytes, huge_pages);
-    void* stamps = p ? alloc_large(stamp_bytes, huge_pages) : nullptr;
-    if (!stamps) {
-      free_large(p);
-      continue;
-    }
     tt_entries = static_cast<TTEntry*>(p);
-    line_stamps = static_cast<Stamp*>(std::memset(stamps, 0, stamp_bytes));
+    line_stamps = reinterpret_cast<Stamp*>(tt_entries + count);
+    std::memset(line_stamps, 0, count / LINE_ENTRIES * sizeof(Stamp));
     entry_count = static_cast<u32>(count);
     index_mask = static_cast<u32>(count - 1) & ~u32{1};
     clear_tables();
-    return static_cast<int>(bytes >> 20);
+    return static_cast<int>(count * sizeof(TTEntry) >> 20);
   }
   tt_entries = builtin_bucket;
   line_stamps = &builtin_stamp;
@@ -165,10 +166,7 @@ int tt_init(int megabytes) {
 }
 
 void tt_free() {
-  if (tt_entries && tt_entries != builtin_bucket) {
-    free_large(tt_entries);
-    free_large(line_stamps);
-  }
+  if (tt_entries && tt_entries != builtin_bucket) free_large(tt_entries, block_bytes(entry_count));
   tt_entries = nullptr;
   line_stamps = nullptr;
   entry_count = 0;

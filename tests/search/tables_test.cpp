@@ -92,6 +92,17 @@ void store(u64 key, int depth, int bound, int score, Move move, int ply = 1) {
   tt_store(ply, depth, bound, score, move);
 }
 
+// A GUI resends its options before each game: the same size again is a
+// fresh, empty table without a new allocation.
+TEST_F(TableTest, SameSizeAgainIsAnEmptyTable) {
+  store(KEY_A, 3, TT_EXACT, 10, 0);
+  history[0][123] = 7;
+  ASSERT_EQ(tt_slot(KEY_A, 0).key, KEY_A);
+  EXPECT_EQ(tt_init(16), 16);
+  EXPECT_EQ(tt_slot(KEY_A, 0).key, 0u);
+  EXPECT_EQ(history[0][123], 0u);
+}
+
 TEST_F(TableTest, StoredEntryRoundTripsItsFields) {
   const Move m = legal("g1f3");
   store(KEY_A, 7, TT_LOWER, -123, m);
