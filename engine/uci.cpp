@@ -91,6 +91,13 @@ long long to_number(const std::string& text) {
   return text.size() > 0 && text[0] == '-' ? -value : value;
 }
 
+// Digits throughout, after an optional "-".
+bool is_number(const std::string& text) {
+  const std::size_t first = text.size() > 0 && text[0] == '-' ? 1 : 0;
+  return text.size() > first && std::all_of(text.begin() + static_cast<std::ptrdiff_t>(first), text.end(),
+                                            [](char c) { return c >= '0' && c <= '9'; });
+}
+
 int to_int(const std::string& text) {
   return static_cast<int>(std::clamp<long long>(to_number(text), INT_MIN, INT_MAX));
 }
@@ -194,8 +201,12 @@ void set_option(const std::vector<std::string>& words) {
     }
   }
   if (name == "hash") {
-    const int megabytes = std::clamp(to_int(value), MIN_HASH_MB, HASH_MAX_MB);
-    send("info string hash %d mb", tt_init(megabytes));
+    // A slip in the GUI's settings must not throw away the table the user
+    // chose: only a number replaces it (out of range, the nearest size).
+    if (is_number(value))
+      send("info string hash %d mb", tt_init(std::clamp(to_int(value), MIN_HASH_MB, HASH_MAX_MB)));
+    else
+      send("info string Hash takes a number of megabytes; the table is kept");
   } else if (name == "clear hash") {
     clear_tables();
   } else if (name == "ownbook") {

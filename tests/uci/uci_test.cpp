@@ -155,7 +155,11 @@ TEST(Uci, OptionsAreSetAndReported) {
       {"setoption name Hash value 64", {"info string hash 64 mb"}},
       {"setoption name hash value 1", {"info string hash 4 mb"}},
       {"setoption name Hash value 100", {"info string hash 64 mb"}},  // a power of two, as at start-up
-      {"setoption name Hash value lots", {"info string hash 4 mb"}},
+      {"setoption name Hash value -5", {"info string hash 4 mb"}},
+      // Anything but a number keeps the table.
+      {"setoption name Hash value lots", {"info string Hash takes a number of megabytes; the table is kept"}},
+      {"setoption name Hash value 64mb", {"info string Hash takes a number of megabytes; the table is kept"}},
+      {"setoption name Hash", {"info string Hash takes a number of megabytes; the table is kept"}},
       {"setoption name Clear Hash", {}},
       {"setoption name Move Overhead value 100", {}},
       {"setoption name OwnBook value maybe", {"info string OwnBook takes true or false"}},
