@@ -91,6 +91,9 @@ bool take_back();
 // `each` (optional) runs after every position's search with its 1-based
 // index. The last position searched stays loaded.
 constexpr int BENCH_DEFAULT_DEPTH = 7;
+// The bench's own table: its signature is the count on a table of this size,
+// whatever the game's.
+constexpr int BENCH_HASH_MB = 16;
 extern const char* const bench_positions[];
 extern const int bench_position_count;
 struct BenchResult {

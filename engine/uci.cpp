@@ -432,8 +432,19 @@ bool uci_execute(const std::string& line) {
     if (depth < 1) {
       send("info string bench takes a depth of 1 or more");
     } else {
-      uci_bench(depth);
+      // The signature is the bench's on its own 16 MB table; the game's
+      // table, whatever its size, and what the search learnt in the game
+      // (history, and the root's move order from the last search) stay as
+      // they were.
+      const std::vector<MoveEntry> root_order(legal_moves, legal_moves + legal_count);
+      tt_set_aside();
+      if (tt_init(BENCH_HASH_MB) == BENCH_HASH_MB)
+        uci_bench(depth);
+      else
+        send("info string no memory for the bench's %d mb table", BENCH_HASH_MB);
       reload_game();
+      std::copy(root_order.begin(), root_order.end(), legal_moves);
+      tt_restore();
     }
   } else if (command != "stop" && command != "ponderhit" && command != "debug" && command != "register") {
     send("info string unknown command %s", words[0].c_str());

@@ -116,6 +116,12 @@ struct TTHit {
 // for the size in use clears it in place.
 int tt_init(int megabytes);
 void tt_free();
+// Sets the table in use aside untouched, with the history counters learnt
+// alongside it, leaving none in use: tt_init then brings up another for a
+// separate job. tt_restore frees that one and puts the set-aside table and
+// counters back as they were.
+void tt_set_aside();
+void tt_restore();
 void clear_tables();
 void tt_age();
 // Killers of plies 0..63 back to empty (part of clearing and of aging).

@@ -40,6 +40,19 @@ Stamp* line_stamps;  // entry_count / LINE_ENTRIES of them
 Stamp epoch;
 Stamp clear_epoch;
 
+// A table set aside with what the search learnt alongside it, while another
+// job (the bench) searches on a table of its own.
+struct SetAside {
+  TTEntry* entries;
+  u32 entry_count;
+  u32 index_mask;
+  Stamp* line_stamps;
+  Stamp epoch;
+  Stamp clear_epoch;
+  u32 history[2][4096];
+};
+SetAside set_aside;
+
 // Used when no table could be allocated: every position shares it. It is
 // never cleared or aged, so its line stays current at epoch 0.
 TTEntry builtin_bucket[2];
@@ -172,6 +185,25 @@ void tt_free() {
   entry_count = 0;
   index_mask = 0;
   epoch = clear_epoch = 0;
+}
+
+void tt_set_aside() {
+  set_aside = {tt_entries, entry_count, index_mask, line_stamps, epoch, clear_epoch, {}};
+  std::memcpy(set_aside.history, history, sizeof history);
+  tt_entries = nullptr;  // kept, not freed
+  tt_free();
+}
+
+void tt_restore() {
+  tt_free();
+  tt_entries = set_aside.entries;
+  entry_count = set_aside.entry_count;
+  index_mask = set_aside.index_mask;
+  line_stamps = set_aside.line_stamps;
+  epoch = set_aside.epoch;
+  clear_epoch = set_aside.clear_epoch;
+  std::memcpy(history, set_aside.history, sizeof history);
+  set_aside = {};
 }
 
 void clear_tables() {

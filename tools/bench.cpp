@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   if (answer_help_or_version(argc, argv, print_usage)) return 0;
   const int depth = argc > 1 ? read_argument(argv[1], 1, MAX_PLY) : BENCH_DEFAULT_DEPTH;
   if (depth < 0 || argc > 2) return usage_error(USAGE);
-  start_up(DEFAULT_HASH_MB, false);
+  start_up(BENCH_HASH_MB, false);
   const BenchResult r = run_bench(depth, print_position);
   if (r.refused) {
     std::fprintf(stderr, "position %d rejected (%s): %s\n", r.refused, fen_error, bench_positions[r.refused - 1]);

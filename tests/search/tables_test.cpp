@@ -103,6 +103,29 @@ TEST_F(TableTest, SameSizeAgainIsAnEmptyTable) {
   EXPECT_EQ(history[0][123], 0u);
 }
 
+// The bench searches on a table of its own; the game's table, its owed age
+// and the history counters come back exactly as they were.
+TEST_F(TableTest, SetAsideTableComesBackAsItWas) {
+  DefaultTableAfter restore;
+  EXPECT_EQ(tt_init(4), 4);
+  store(KEY_A, 3, TT_EXACT, 10, 0);
+  history[0][123] = 7;
+  tt_age();
+  tt_set_aside();
+  EXPECT_EQ(tt_entry_count(), 0u);
+  EXPECT_EQ(tt_init(16), 16);
+  EXPECT_EQ(tt_slot(KEY_A, 0).key, 0u);
+  store(KEY_A, 9, TT_LOWER, 55, 0);
+  history[0][123] = 99;
+  tt_restore();
+  EXPECT_EQ(tt_entry_count(), 262144u);
+  const TTSlot s = tt_slot(KEY_A, 0);
+  EXPECT_EQ(s.key, KEY_A);
+  EXPECT_EQ(s.hit.score, 10);
+  EXPECT_TRUE(s.old);
+  EXPECT_EQ(history[0][123], 7u);
+}
+
 TEST_F(TableTest, StoredEntryRoundTripsItsFields) {
   const Move m = legal("g1f3");
   store(KEY_A, 7, TT_LOWER, -123, m);

@@ -510,28 +510,37 @@ TEST(Uci, HelpAndVersionPrintAndExit) {
   EXPECT_EQ(r.out, "talvo v1.2 QX\n");
 }
 
-// OpenBench reads the bench total as "N nodes N nps"; it is talvo-bench's.
+// OpenBench reads the bench total as "N nodes N nps"; it is talvo-bench's,
+// whatever table the game has (at depth 5 a 4 MB table already changes the
+// count), and the game's table and history outlive the bench.
 TEST(Uci, BenchGivesTalvoBenchsTotal) {
-  const RunResult tool = run_program(TALVO_BENCH_BIN, {"4"}, "");
+  const RunResult tool = run_program(TALVO_BENCH_BIN, {"5"}, "");
   const std::size_t at = tool.out.find("Nodes searched: ");
   ASSERT_NE(at, std::string::npos) << tool.out;
   const std::string total = tool.out.substr(at + 16, tool.out.find('\n', at) - at - 16);
   ASSERT_TRUE(is_digits(total)) << total;
-  const RunResult line = run_program(TALVO_UCI_BIN, {"bench", "4"}, "");
+  const RunResult line = run_program(TALVO_UCI_BIN, {"bench", "5"}, "");
   EXPECT_EQ(line.status, 0);
   EXPECT_TRUE(!line.out.empty() && line.out.back() == '\n' &&
               is_bench_line(line.out.substr(0, line.out.size() - 1), total))
       << line.out;
-  Uci uci;
-  uci.send("setoption name OwnBook value false");
-  uci.send("position startpos moves e2e4");
-  const std::vector<std::string> before = uci_lines(uci.go("go depth 3"));
-  const std::vector<std::string> answer = uci.answer("bench 4");
-  ASSERT_EQ(answer.size(), 1u);
-  EXPECT_TRUE(is_bench_line(answer[0], total)) << answer[0];
-  // The game is back on the board after the bench's positions.
-  uci.send("setoption name Clear Hash");
-  EXPECT_EQ(uci_lines(uci.go("go depth 3")), before);
+  // The second of two searches, with or without a bench between them.
+  std::vector<std::string> second[2];
+  for (bool bench : {false, true}) {
+    Uci uci;
+    uci.send("setoption name Hash value 4");
+    uci.send("setoption name OwnBook value false");
+    uci.send("position startpos moves e2e4");
+    const std::vector<std::string> first = uci_lines(uci.go("go depth 5"));
+    if (bench) {
+      const std::vector<std::string> answer = uci.answer("bench 5");
+      ASSERT_EQ(answer.size(), 1u);
+      EXPECT_TRUE(is_bench_line(answer[0], total)) << answer[0];
+    }
+    second[bench] = uci_lines(uci.go("go depth 5"));
+    EXPECT_NE(second[bench], first);  // the table of the first search shows
+  }
+  EXPECT_EQ(second[true], second[false]);
 }
 
 }  // namespace
