@@ -26,11 +26,11 @@ u64 find_pins() {
   auto line = [&](const u64(*table)[128], u64 word, int shift_k, int (*shift)(int), u64 snipers) {
     if (!(table[k][0] & snipers)) return;
     for (u64 c_set = table[k][(word >> shift_k) & 127] & own; c_set; c_set &= c_set - 1) {
-      const int c = __builtin_ctzll(c_set);
+      const int c = lsb(c_set);
       const u64 h = table[c][(word >> shift(c)) & 127] & snipers;
       if (h) {
         result |= square_bit[c];
-        pin_ray[c] = h | between[k][__builtin_ctzll(h)];
+        pin_ray[c] = h | between[k][lsb(h)];
       }
     }
   };

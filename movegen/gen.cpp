@@ -43,13 +43,13 @@ inline u64 safe_king_steps(u64 dests, int them) {
   const u64 pawns = bitboard[them + PAWN];
   const u64 pawn_cover = them == WHITE ? ((pawns & ~FILE_A) << 7) | ((pawns & ~FILE_H) << 9)
                                        : ((pawns & ~FILE_A) >> 9) | ((pawns & ~FILE_H) >> 7);
-  dests &= ~(pawn_cover | king_attacks[__builtin_ctzll(bitboard[them + KING])]);
+  dests &= ~(pawn_cover | king_attacks[lsb(bitboard[them + KING])]);
   const u64 men = bitboard[them], knights = bitboard[them + KNIGHT];
   const u64 diag = diag_sliders & men, orth = orth_sliders & men;
   if (!(knights | diag | orth)) return dests;
   u64 safe = dests;
   for (; dests; dests &= dests - 1) {
-    const int t = __builtin_ctzll(dests);
+    const int t = lsb(dests);
     if ((knight_attacks[t] & knights) || ((bishop_rays[t] & diag) && (diag_attacks(t) & diag)) ||
         ((rook_rays[t] & orth) && (orth_attacks(t) & orth)))
       safe &= clear_bit[t];
@@ -69,7 +69,7 @@ inline Move captured_bits(u32 to) {
 template <bool Quiet>
 inline MoveEntry* base_targets(MoveEntry* list, Move base, u64 dests) {
   for (; dests; dests &= dests - 1) {
-    const u32 t = static_cast<u32>(__builtin_ctzll(dests));
+    const u32 t = static_cast<u32>(lsb(dests));
     list = add(list, base | to_field(t) | captured_bits<Quiet>(t));
   }
   return list;
@@ -129,7 +129,7 @@ inline void for_each_piece(u64* pinned, u64 men, u64 targets, Sink sink) {
   TALVO_CHECK("gen", (men & (w_pawn | b_pawn))==0);
   // clang-format on
   while (men & *pinned) {
-    const int s = __builtin_ctzll(men & *pinned);
+    const int s = lsb(men & *pinned);
     men &= clear_bit[s];
     *pinned &= clear_bit[s];
     const int code = board[s];
@@ -141,14 +141,14 @@ inline void for_each_piece(u64* pinned, u64 men, u64 targets, Sink sink) {
   const u64 king = men & (w_king | b_king);
   const u64 below = king ? men & (king - 1) : men;
   for (u64 m = below; m; m &= m - 1) {
-    const int s = __builtin_ctzll(m);
+    const int s = lsb(m);
     sink(s, board[s], free_piece_attacks<Filter>(s, board[s], targets));
   }
   if (!king) return;
-  const int k = __builtin_ctzll(king);
+  const int k = lsb(king);
   sink(k, board[k], safe_king_steps(king_attacks[k] & targets, side ^ 8));
   for (u64 m = men & ~below & ~king; m; m &= m - 1) {
-    const int s = __builtin_ctzll(m);
+    const int s = lsb(m);
     sink(s, board[s], free_piece_attacks<Filter>(s, board[s], targets));
   }
 }
@@ -187,13 +187,13 @@ inline MoveEntry* pawn_moves(MoveEntry* list, u64 dests, int offset, int code, i
   const Move base = make_move_word(0, 0, 0, 0, code, kind);
   if (pinned) {
     for (; dests; dests &= dests - 1) {
-      const u32 to = static_cast<u32>(__builtin_ctzll(dests)), from = to - static_cast<u32>(offset);
+      const u32 to = static_cast<u32>(lsb(dests)), from = to - static_cast<u32>(offset);
       if ((pinned & square_bit[from]) && !(pin_ray[from] & square_bit[to])) continue;
       list = add(list, base | from_field(from) | to_field(to) | captured_bits<Quiet>(to));
     }
   } else {
     for (; dests; dests &= dests - 1) {
-      const u32 to = static_cast<u32>(__builtin_ctzll(dests));
+      const u32 to = static_cast<u32>(lsb(dests));
       list = add(list, base | from_field(to - static_cast<u32>(offset)) | to_field(to) | captured_bits<Quiet>(to));
     }
   }
@@ -204,7 +204,7 @@ inline MoveEntry* pawn_moves(MoveEntry* list, u64 dests, int offset, int code, i
 template <int N>
 inline MoveEntry* promotions(MoveEntry* list, u64 dests, int offset, int code, u64 pinned, const int (&promos)[N]) {
   for (; dests; dests &= dests - 1) {
-    const int to = __builtin_ctzll(dests), from = to - offset;
+    const int to = lsb(dests), from = to - offset;
     if (pinned && (pinned & square_bit[from]) && !(pin_ray[from] & square_bit[to])) continue;
     const Move base = make_move_word(from, to, 0, board[to], code, PROMOTION);
     for (int promo : promos) list = add(list, base | promo_field(static_cast<Move>(promo)));
@@ -323,7 +323,7 @@ MoveEntry* evasions(MoveEntry* list, int p) {
   const u64 checkers = enemy & ((pawn_checks & bitboard[them + PAWN]) | (knight_attacks[k] & bitboard[them + KNIGHT]) |
                                 (king_attacks[k] & bitboard[them + KING]) | (diag_attacks(k) & diag_sliders) |
                                 (orth_attacks(k) & orth_sliders));
-  const int c1 = __builtin_ctzll(checkers);
+  const int c1 = lsb(checkers);
   const bool single_check = (checkers & (checkers - 1)) == 0;
   u64 targets = 0;
   int d1 = direction[c1][k], d2 = 0;
@@ -332,7 +332,7 @@ MoveEntry* evasions(MoveEntry* list, int p) {
     if (d1) targets |= between[k][c1];
     if ((board[c1] & TYPE) == PAWN) d1 = 0;
   } else {
-    const int c2 = __builtin_ctzll(checkers & (checkers - 1));
+    const int c2 = lsb(checkers & (checkers - 1));
     if ((board[c1] & TYPE) == PAWN) d1 = 0;
     d2 = (board[c2] & TYPE) == PAWN ? 0 : direction[c2][k];
   }
@@ -340,7 +340,7 @@ MoveEntry* evasions(MoveEntry* list, int p) {
   // A step straight away from a checking slider passes the attack test only
   // because the king still blocks the line, hence the direction test.
   for (u64 steps = safe_king_steps(king_attacks[k] & ~own, them); steps; steps &= steps - 1) {
-    const int t = __builtin_ctzll(steps);
+    const int t = lsb(steps);
     const int d = direction[k][t];
     if (d != d1 && d != d2) list = add(list, make_move_word(k, t, 0, board[t], Us + KING, NORMAL));
   }
@@ -375,7 +375,7 @@ inline int count_pawn_moves(u64 dests, int offset, u64 pinned) {
   if (!pinned) return popcount<Hardware>(dests);
   int n = 0;
   for (; dests; dests &= dests - 1) {
-    const int to = __builtin_ctzll(dests), from = to - offset;
+    const int to = lsb(dests), from = to - offset;
     if ((pinned & square_bit[from]) && !(pin_ray[from] & square_bit[to])) continue;
     ++n;
   }
@@ -444,7 +444,7 @@ MoveEntry* gen_ep(MoveEntry* list, int ep, u64 pinned) {
   const Move base = white ? make_move_word(0, 0, 0, BLACK + PAWN, WHITE + PAWN, EN_PASSANT)
                           : make_move_word(0, 0, 0, WHITE + PAWN, BLACK + PAWN, EN_PASSANT);
   for (; capturers; capturers &= capturers - 1) {
-    const int c = __builtin_ctzll(capturers);
+    const int c = lsb(capturers);
     if ((pinned & square_bit[c]) && !(pin_ray[c] & square_bit[ep])) continue;
     if (r) {
       const bool c_shielded = (occ & between[c][k]) || !(rank_reach(v, occ) & r);

@@ -14,11 +14,25 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 using u64 = std::uint64_t;
 using u32 = std::uint32_t;
 using Move = std::uint32_t;
+
+// The lowest square of a set (lsb), and the same taking it out of the set
+// (pop_lsb). Never called with an empty set, which lets the compiler drop the
+// zero case that std::countr_zero otherwise handles.
+inline int lsb(u64 b) {
+  if (!b) __builtin_unreachable();
+  return std::countr_zero(b);
+}
+inline int pop_lsb(u64& b) {
+  const int s = lsb(b);
+  b &= b - 1;
+  return s;
+}
 
 // ---------------------------------------------------------------- piece codes
 // code = colour | type. The type values make single bit tests classify a man:

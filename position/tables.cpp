@@ -48,8 +48,8 @@ void build_tables() {
       direction[a][b] = 0;
       between[a][b] = ~u64{0};
     }
-    for (u64 rays = queen_rays[a]; rays; rays &= rays - 1) {
-      int b = __builtin_ctzll(rays);
+    for (u64 rays = queen_rays[a]; rays;) {
+      int b = pop_lsb(rays);
       int step = 8 * sign((b >> 3) - (a >> 3)) + sign((b & 7) - (a & 7));
       direction[a][b] = step;
       u64 squares = 0;

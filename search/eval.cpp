@@ -82,7 +82,7 @@ int minor_centralisation(u64 men) {
     return 8 * popcount<true>(men & CENTRE) + 4 * popcount<true>(men & INNER_RING) +
            2 * popcount<true>(men & OUTER_RING);
   int sum = 0;
-  for (; men; men &= men - 1) sum += centralisation(__builtin_ctzll(men));
+  for (; men; men &= men - 1) sum += centralisation(lsb(men));
   return sum;
 }
 
