@@ -54,8 +54,8 @@ enum Command {
   CMD_PING,
   CMD_ST,
   CMD_HELP,
-  // xboard's take-backs, after the original list so that command numbers and
-  // the order of "help" stay as they were.
+  // xboard's take-backs, numbered after the other commands, so that adding
+  // them changed no command's number and left "help" in its order.
   CMD_UNDO,
   CMD_REMOVE,
   COMMAND_COUNT

@@ -11,13 +11,14 @@ namespace {
 
 MoveEntry lists[MAX_ROWS][MAX_MOVES];
 
-u64 perft(int depth, int p) {
+// talvo-perft --bulk: the last ply counted set-wise by count_legal.
+u64 perft_bulk(int depth, int p) {
+  if (depth == 1) return static_cast<u64>(count_legal(p));
   MoveEntry* end = gen_legal(lists[p], p);
-  if (depth == 1) return static_cast<u64>(end - lists[p]);
   u64 n = 0;
   for (MoveEntry* e = lists[p]; e != end; ++e) {
     make_move(e->move, p);
-    n += perft(depth - 1, p + 1);
+    n += perft_bulk(depth - 1, p + 1);
     unmake_move(e->move, p);
   }
   return n;
@@ -78,10 +79,10 @@ TEST(Perft, ReferenceSuite) {
   }
 }
 
-// The shortcut used by talvo-perft --bulk agrees with the full count.
+// The shortcut used by talvo-perft --bulk gives the published count.
 TEST(Perft, BulkCountAgrees) {
   ASSERT_TRUE(load("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"));
-  EXPECT_EQ(perft(3, 0), 97862u);
+  EXPECT_EQ(perft_bulk(3, 0), 97862u);
 }
 
 // Every node of a tree: the set-wise count of the bulk counter against the

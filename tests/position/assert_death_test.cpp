@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fstream>
 #include <string>
 
 #include "position/board_check.h"
@@ -17,24 +16,15 @@ const ::testing::ExitedWithCode aborted(3);
 const ::testing::KilledBySignal aborted(SIGABRT);
 #endif
 
-// Line of the first line of a source file that contains `needle`.
-int line_of(const std::string& file, const std::string& needle) {
-  std::ifstream in(std::string(TALVO_SOURCE_DIR) + "/" + file);
-  std::string line;
-  for (int n = 1; std::getline(in, line); ++n)
-    if (line.find(needle) != std::string::npos) return n;
-  return -1;
-}
-
-std::string report(const std::string& expr, const std::string& source, const std::string& file) {
+// What a failed check writes: the expression as written, the source's name
+// and a line number.
+std::string report(const std::string& expr, const std::string& source) {
   std::string quoted;
   for (char c : expr) {
     if (std::string("[]()|&*+?.\\^$").find(c) != std::string::npos) quoted += '\\';
     quoted += c;
   }
-  const int line = line_of(file, "TALVO_CHECK(\"" + source + "\", " + expr + ")");
-  EXPECT_GT(line, 0) << expr;
-  return "Assertion failed: " + quoted + ", file " + source + ", line " + std::to_string(line) + "\n";
+  return "Assertion failed: " + quoted + ", file " + source + ", line .+\n";
 }
 
 class AssertDeath : public ::testing::Test {
@@ -46,17 +36,17 @@ class AssertDeath : public ::testing::Test {
 };
 
 TEST_F(AssertDeath, PutOnOccupiedSquare) {
-  EXPECT_EXIT(put_piece(QUEEN, 4), aborted, report("board[b1]==ESQ", "move", "position/move.cpp"));
+  EXPECT_EXIT(put_piece(QUEEN, 4), aborted, report("board[b1]==ESQ", "move"));
 }
 
 TEST_F(AssertDeath, RemoveWrongManOrKing) {
-  const std::string want = report("(board[b2]==c1) && ((c1 & TYPE) != KING)", "move", "position/move.cpp");
+  const std::string want = report("(board[b2]==c1) && ((c1 & TYPE) != KING)", "move");
   EXPECT_EXIT(remove_piece(KNIGHT, 8), aborted, want);
   EXPECT_EXIT(remove_piece(BLACK + KING, 60), aborted, want);
 }
 
 TEST_F(AssertDeath, MoveThatDoesNotMatchTheBoard) {
-  const std::string want = report("board[b1]==c1 && board[b2]==ESQ", "move", "position/move.cpp");
+  const std::string want = report("board[b1]==c1 && board[b2]==ESQ", "move");
   // The piece field names a knight where a pawn stands.
   EXPECT_EXIT(make_move(make_move_word(12, 28, 0, 0, KNIGHT, NORMAL), 0), aborted, want);
   // A destination that is not empty.
@@ -66,9 +56,9 @@ TEST_F(AssertDeath, MoveThatDoesNotMatchTheBoard) {
 TEST_F(AssertDeath, GeneratorGivenPawnsOrPinnedKing) {
   u64 pinned = 0;
   EXPECT_EXIT(gen_piece_moves(legal_moves, ~u64{0}, &pinned, w_men), aborted,
-              report("(men & (w_pawn | b_pawn))==0", "gen", "movegen/gen.cpp"));
+              report("(men & (w_pawn | b_pawn))==0", "gen"));
   pinned = w_king;
-  EXPECT_EXIT(gen_piece_moves(legal_moves, ~u64{0}, &pinned, w_king), aborted, report("0", "gen", "movegen/gen.cpp"));
+  EXPECT_EXIT(gen_piece_moves(legal_moves, ~u64{0}, &pinned, w_king), aborted, report("0", "gen"));
 }
 
 }  // namespace

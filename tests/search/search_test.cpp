@@ -198,7 +198,8 @@ std::vector<std::string> think_lines(const char* fen, int depth) {
   return reported;
 }
 
-// Expected lines from an independent implementation of the same rules.
+// The thinking lines of a depth-4 search whose second iteration fails high:
+// the "!" line, then the same iteration searched again with beta open.
 TEST_F(DriverTest, FailHighIsMarkedAndResearchedWithAnOpenBeta) {
   const std::vector<std::string> expected = {
       "1 -96 86 d1d3 g4f3 e4g5",
@@ -277,7 +278,7 @@ TEST_F(DriverTest, TimeBudgetFollowsTheTimeControl) {
       {0, 40, 5, 0, 0, 10, 2000, 1000, "low clock: a twentieth of it"},
       {0, 0, 2, 0, 12, 0, 0, 13200, "increment, clock unknown"},
       {0, 0, 2, 0, 12, 0, 100000, 13200, "increment, plenty of clock"},
-      // mended
+      // A base in minutes:seconds ("level 40 0:30 0").
       {0, 40, 0, 30, 0, 40, 0, 750, "minutes:seconds base 0:30"},
       {0, 40, 1, 30, 0, 40, 0, 2250, "minutes:seconds base 1:30"},
       {0, 0, 0, 30, 1, 0, 0, 1300, "increment with a 0:30 base"},
