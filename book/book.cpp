@@ -38,13 +38,10 @@ OpeningBook::OpeningBook() : OpeningBook(book_data) { std::srand(static_cast<uns
 OpeningBook::OpeningBook(const unsigned char* records)
     : count(static_cast<std::int32_t>(read_u64(records + BOOK_KEY_OFFSET) & 0xFFFFFFFFu)),
       min_men(static_cast<std::int16_t>(read_u16(records + BOOK_MOVE_OFFSET))),
-      usable(1),
       keys(zobrist_table.data()),
-      last_key(0),
       weights{},
       moves{},
       move_count(0),
-      mirrored(0),
       table(records) {}
 
 u64 OpeningBook::book_key(const BookPosition& p) const {
@@ -107,7 +104,6 @@ int OpeningBook::find_entry(u64 key) const {
 }
 
 int OpeningBook::lookup(const BookPosition& p) {
-  if (!usable) return 0;
   int men = 0;
   for (int s = 0; s < 64; ++s) {
     if (p.square[s] < 0 || p.square[s] > 15) return 0;
@@ -115,11 +111,9 @@ int OpeningBook::lookup(const BookPosition& p) {
   }
   if (men < min_men) return 0;
   move_count = 0;
-  mirrored = 0;
 
   auto copy_entry = [this](int i) {
     const unsigned char* r = table + static_cast<long>(i) * BOOK_RECORD_BYTES;
-    last_key = read_u64(r + BOOK_KEY_OFFSET);
     move_count = 0;
     for (int k = 0; k < BOOK_SLOTS; ++k) {
       weights[k] = static_cast<std::int8_t>(r[BOOK_WEIGHT_OFFSET + k]);
@@ -140,7 +134,6 @@ int OpeningBook::lookup(const BookPosition& p) {
   m.ep = ep_counts(p.ep) ? static_cast<std::int8_t>(mirror_square(p.ep)) : 0;
   i = find_entry(book_key(m));
   if (!i) return 0;
-  mirrored = 1;
   copy_entry(i);
   for (int k = 0; k < move_count; ++k) {
     const Move mv = moves[k];

@@ -62,9 +62,7 @@ class OpeningBook {
   std::int32_t min_men;
 
  private:
-  std::uint32_t usable;  // 1 from construction on; while 0 nothing is found
   const u64* keys;
-  u64 last_key;
 
  public:
   // The entry found by the last lookup, its moves mapped back after a
@@ -74,7 +72,6 @@ class OpeningBook {
   std::int32_t move_count;
 
  private:
-  std::uint32_t mirrored;
   const unsigned char* table;
 };
 

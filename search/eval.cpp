@@ -13,7 +13,6 @@
 
 namespace {
 constexpr u64 CENTRE = 0x0000001818000000;  // d4, e4, d5, e5
-constexpr u64 centre_squares = CENTRE;
 constexpr u64 INNER_RING = 0x00003C24243C0000;
 constexpr u64 OUTER_RING = 0x007E424242427E00;
 constexpr int KING_TERM_MAX_PIECES = 4;
@@ -88,7 +87,7 @@ int minor_centralisation(u64 men) {
 
 template <bool Hardware>
 int centre_pawns(u64 pawns) {
-  return Hardware ? popcount<true>(pawns & centre_squares) : count_few(pawns & centre_squares);
+  return Hardware ? popcount<true>(pawns & CENTRE) : count_few(pawns & CENTRE);
 }
 
 // Everything the evaluation reads, per colour (index side >> 3). Taken from
