@@ -259,10 +259,45 @@ bool validate_material() {
   return true;
 }
 
+const char* position_fen() {
+  static char text[128];
+  char* out = text;
+  for (int rank = 7; rank >= 0; --rank) {
+    int empty = 0;
+    for (int file = 0; file < 8; ++file) {
+      const int code = board[8 * rank + file];
+      if (code == ESQ) {
+        ++empty;
+        continue;
+      }
+      if (empty) *out++ = static_cast<char>('0' + empty), empty = 0;
+      *out++ = piece_letter[code];
+    }
+    if (empty) *out++ = static_cast<char>('0' + empty);
+    if (rank) *out++ = '/';
+  }
+  *out++ = ' ';
+  *out++ = side == WHITE ? 'w' : 'b';
+  *out++ = ' ';
+  const int c = castling[0];
+  if (c & CASTLE_WK) *out++ = 'K';
+  if (c & CASTLE_WQ) *out++ = 'Q';
+  if (c & CASTLE_BK) *out++ = 'k';
+  if (c & CASTLE_BQ) *out++ = 'q';
+  if (!c) *out++ = '-';
+  *out++ = ' ';
+  if (ep_square[0]) {
+    *out++ = static_cast<char>('a' + (ep_square[0] & 7));
+    *out++ = static_cast<char>('1' + (ep_square[0] >> 3));
+  } else {
+    *out++ = '-';
+  }
+  std::snprintf(out, static_cast<std::size_t>(text + sizeof text - out), " %d %d", fifty[0], move_number);
+  return text;
+}
+
 void print_board(bool flipped) {
   static const char* const separator = "  +---+---+---+---+---+---+---+---+";
-  static const char white_letters[] = " PKN BRQ";
-  static const char black_letters[] = " pkn brq";
   std::printf("\n%s\n", separator);
   for (int row = 0; row < 8; ++row) {
     const int rank = flipped ? row : 7 - row;
@@ -272,9 +307,9 @@ void print_board(bool flipped) {
       if (code == ESQ) {
         std::printf("   ");
       } else if (code & BLACK) {
-        std::printf("<%c>", black_letters[code & TYPE]);
+        std::printf("<%c>", piece_letter[code]);
       } else {
-        std::printf("[%c]", white_letters[code]);
+        std::printf("[%c]", piece_letter[code]);
       }
       std::printf("|");
     }

@@ -448,6 +448,9 @@ void make_move(Move move, int p);
 void unmake_move(Move move, int p);
 
 // ---------------------------------------------------------------- FEN and display
+// The letter of each piece code as FEN and the board drawing write it (upper
+// case white, lower case black); a space for the codes no man has.
+inline constexpr char piece_letter[17] = " PKN BRQ pkn brq";
 extern char fen_error[64];
 extern const char* const start_fen;
 // Reads a position text, checks that it can arise in a game and builds every
@@ -455,5 +458,8 @@ extern const char* const start_fen;
 // cannot accept leaves its failure text in fen_error and the starting
 // position in its place; the position is never half-built.
 bool set_position(const char* text);
+// The game position (row 0) as a position text, in the form set_position
+// reads. The text lives in one buffer that every call overwrites.
+const char* position_fen();
 bool validate_material();
 void print_board(bool flipped);

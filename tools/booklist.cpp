@@ -34,43 +34,6 @@ void print_usage() {
       USAGE);
 }
 
-std::string fen_of_game_position() {
-  static const char letters[] = " PKN BRQ pkn brq";
-  std::string fen;
-  for (int rank = 7; rank >= 0; --rank) {
-    int empty = 0;
-    for (int file = 0; file < 8; ++file) {
-      int code = board[8 * rank + file];
-      if (code == ESQ) {
-        ++empty;
-        continue;
-      }
-      if (empty) fen += static_cast<char>('0' + empty), empty = 0;
-      fen += letters[code];
-    }
-    if (empty) fen += static_cast<char>('0' + empty);
-    if (rank) fen += '/';
-  }
-  fen += side == WHITE ? " w " : " b ";
-  const int c = castling[0];
-  if (c & CASTLE_WK) fen += 'K';
-  if (c & CASTLE_WQ) fen += 'Q';
-  if (c & CASTLE_BK) fen += 'k';
-  if (c & CASTLE_BQ) fen += 'q';
-  if (!c) fen += '-';
-  fen += ' ';
-  if (ep_square[0]) {
-    fen += static_cast<char>('a' + (ep_square[0] & 7));
-    fen += static_cast<char>('1' + (ep_square[0] >> 3));
-  } else {
-    fen += '-';
-  }
-  char counters[32];
-  std::snprintf(counters, sizeof counters, " %d %d", fifty[0], move_number);
-  fen += counters;
-  return fen;
-}
-
 bool replay(const std::vector<std::string>& path) {
   load_fen(start_fen);
   for (const std::string& text : path) {
@@ -100,7 +63,7 @@ int main(int argc, char** argv) {
     if (i == 0 || listed[static_cast<size_t>(i)] || opening_book.lookup(p) == 0) continue;
     listed[static_cast<size_t>(i)] = true;
     ++shown;
-    std::string line = fen_of_game_position();
+    std::string line = position_fen();
     line += ' ';
     for (int k = 0; k < opening_book.move_count; ++k) {
       char text[8];

@@ -175,6 +175,27 @@ std::string captured_board(bool flipped) {
   return ::testing::internal::GetCapturedStdout();
 }
 
+// The writer gives back what the loader read, for every field that has
+// several spellings or can be left out.
+TEST(Fen, WrittenAsRead) {
+  const char* const texts[] = {
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "r3k2r/8/8/8/8/8/8/R3K2R b Kq - 17 42",
+      "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1",
+      "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 3",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 99 70",
+  };
+  for (const char* text : texts) {
+    ASSERT_TRUE(load(text)) << text << ": " << fen_error;
+    EXPECT_STREQ(position_fen(), text);
+  }
+  // What the loader dropped is not written back: an en-passant square no pawn
+  // can take on, castling without the rook at home.
+  ASSERT_TRUE(load("4k3/8/8/8/4P2p/8/8/4K3 b Kk e3 5 9"));
+  EXPECT_STREQ(position_fen(), "4k3/8/8/8/4P2p/8/8/4K3 b - - 5 9");
+}
+
 TEST(Fen, PrintBoardBothWays) {
   ASSERT_TRUE(load("4k3/8/8/8/8/8/8/R3K2n w - - 0 1"));
   const std::string sep = "  +---+---+---+---+---+---+---+---+\n";
