@@ -3,6 +3,7 @@
 // program, and the UCI loop's entry points.
 #pragma once
 
+#include <cstdarg>
 #include <string>
 
 #include "engine/engine.h"
@@ -11,6 +12,13 @@ extern const char* const command_names[];
 void command_loop();
 [[noreturn]] void exit_engine(int code);
 void print_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Decimal digits from text on, as many as there are, saturated at `limit`
+// (at least 0); text is left after them. Both front ends read numbers with it.
+long long read_saturated(const char*& text, long long limit);
+// The one writer of protocol lines: the text formatted into at most size - 1
+// characters (size at most MAX_LINE_SIZE), a line end, and a flush.
+constexpr int MAX_LINE_SIZE = 4096;
+void write_line(int size, const char* format, std::va_list args);
 void send_features();
 void announce_result();
 void refresh_legal_moves();

@@ -5,6 +5,7 @@
 // only between searches, so a command sent while the engine thinks waits
 // until the engine has moved. Every protocol reply goes through print_line,
 // which flushes, so an interface never waits on a buffered line.
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdarg>
@@ -79,14 +80,8 @@ bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0;
 
 // Decimal digits from *text on, saturating at the int range; advances *text.
 int read_digits(const char*& text, bool negative) {
-  long long value = 0;
-  for (; *text >= '0' && *text <= '9'; ++text) {
-    if (value <= INT_MAX) value = value * 10 + (*text - '0');
-  }
-  if (negative) value = -value;
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
+  const long long value = read_saturated(text, INT_MAX + 1LL);
+  return negative ? static_cast<int>(-value) : static_cast<int>(std::min<long long>(value, INT_MAX));
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -347,14 +342,10 @@ void exit_engine(int code) {
 }
 
 void print_line(const char* format, ...) {
-  char buffer[LINE_SIZE];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
+  write_line(LINE_SIZE, format, args);
   va_end(args);
-  std::fputs(buffer, stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
 }
 
 int read_int(const char* text) {

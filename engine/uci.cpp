@@ -60,13 +60,10 @@ std::vector<std::string> deferred;
 // the principal variation.
 void send(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void send(const char* format, ...) {
-  char buffer[4096];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
+  write_line(MAX_LINE_SIZE, format, args);
   va_end(args);
-  std::puts(buffer);
-  std::fflush(stdout);
 }
 
 std::vector<std::string> split_words(const std::string& line) {
@@ -84,11 +81,11 @@ std::string lower(std::string text) {
 // A protocol number: an optional "-", then digits up to the first non-digit
 // (none give 0), saturated at NUMBER_LIMIT.
 long long to_number(const std::string& text) {
-  std::size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
-  long long value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    value = std::min(value * 10 + (text[i] - '0'), NUMBER_LIMIT);
-  return text.size() > 0 && text[0] == '-' ? -value : value;
+  const char* digits = text.c_str();
+  const bool negative = *digits == '-';
+  if (negative) ++digits;
+  const long long value = read_saturated(digits, NUMBER_LIMIT);
+  return negative ? -value : value;
 }
 
 // Digits throughout, after an optional "-".
