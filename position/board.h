@@ -1,0 +1,193 @@
+// talvo position, the board state: piece codes, the one global position, its
+// keys, the game record and the consistency checks.
+//
+// Layout. The position is a set of plain globals: a 64-entry mailbox `board`,
+// sixteen bitboards indexed by piece code (the colour slots 0/8 hold all men of
+// a colour, slots 4/12 the diagonal and orthogonal sliders of both colours),
+// three rotated occupancies (files, a8-h1 diagonals, a1-h8 diagonals) that
+// turn every slider lookup into one shift, one mask and one table read, an
+// incrementally kept Zobrist key, per-code counts with material sums, and
+// per-ply rows for what unmake cannot reconstruct (en-passant square,
+// castling rights, fifty-move counter). The search plays on this single
+// position; row 0 is always the game position, make at row p writes row p+1.
+//
+// Squares are 0..63, a1 = 0, h1 = 7, h8 = 63; bit n of a bitboard is square n.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+
+using u64 = std::uint64_t;
+using u32 = std::uint32_t;
+using Move = std::uint32_t;
+
+// The lowest square of a set (lsb), and the same taking it out of the set
+// (pop_lsb). Never called with an empty set, which lets the compiler drop the
+// zero case that std::countr_zero otherwise handles.
+inline int lsb(u64 b) {
+  if (!b) __builtin_unreachable();
+  return std::countr_zero(b);
+}
+inline int pop_lsb(u64& b) {
+  const int s = lsb(b);
+  b &= b - 1;
+  return s;
+}
+
+// ---------------------------------------------------------------- piece codes
+// code = colour | type. The type values make single bit tests classify a man:
+// type & 4 slider, (type & 5) == 5 diagonal, (type & 6) == 6 orthogonal,
+// (type & 7) == 1 pawn, type & 1 a man whose moves never touch castling.
+constexpr int ESQ = 0;
+constexpr int PAWN = 1;
+constexpr int KING = 2;
+constexpr int KNIGHT = 3;
+constexpr int BISHOP = 5;
+constexpr int ROOK = 6;
+constexpr int QUEEN = 7;
+constexpr int TYPE = 7;
+constexpr int WHITE = 0;
+constexpr int BLACK = 8;
+
+constexpr int CASTLE_WK = 1;
+constexpr int CASTLE_WQ = 2;
+constexpr int CASTLE_BK = 4;
+constexpr int CASTLE_BQ = 8;
+
+// The squares castling moves men between and tests.
+constexpr int A1 = 0, B1 = 1, C1 = 2, D1 = 3, E1 = 4, F1 = 5, G1 = 6, H1 = 7;
+constexpr int A8 = 56, B8 = 57, C8 = 58, D8 = 59, E8 = 60, F8 = 61, G8 = 62, H8 = 63;
+// Castling moves the rook from the corner to the square the king crossed:
+// h-file rook three files right of the king to one right, a-file rook four
+// left to one left.
+constexpr int KS_ROOK_FROM = H1 - E1, KS_ROOK_TO = F1 - E1;
+constexpr int QS_ROOK_FROM = A1 - E1, QS_ROOK_TO = D1 - E1;
+
+constexpr int MAX_ROWS = 72;
+
+// ---------------------------------------------------------------- the position
+extern int board[64];
+extern u64 bitboard[16];
+extern u64 occ_file;
+extern u64 occ_diag7;
+extern u64 occ_diag9;
+extern u64 hash_key;
+extern int piece_count[16];
+extern int side;
+extern int w_king_sq;
+extern int b_king_sq;
+extern int move_number;
+extern int ep_square[MAX_ROWS];
+extern int castling[MAX_ROWS];
+extern int fifty[MAX_ROWS];
+// The key as make_move found it at row p, which unmake_move puts back instead
+// of undoing every term of the move.
+extern u64 key_before[MAX_ROWS];
+
+// Named bitboard slots (zero-cost aliases of `bitboard`).
+inline constexpr u64& w_men = bitboard[0];
+inline constexpr u64& w_pawn = bitboard[1];
+inline constexpr u64& w_king = bitboard[2];
+inline constexpr u64& w_knight = bitboard[3];
+inline constexpr u64& diag_sliders = bitboard[4];
+inline constexpr u64& w_bishop = bitboard[5];
+inline constexpr u64& w_rook = bitboard[6];
+inline constexpr u64& w_queen = bitboard[7];
+inline constexpr u64& b_men = bitboard[8];
+inline constexpr u64& b_pawn = bitboard[9];
+inline constexpr u64& b_king = bitboard[10];
+inline constexpr u64& b_knight = bitboard[11];
+inline constexpr u64& orth_sliders = bitboard[12];
+inline constexpr u64& b_bishop = bitboard[13];
+inline constexpr u64& b_rook = bitboard[14];
+inline constexpr u64& b_queen = bitboard[15];
+
+// Named aggregate slots of `piece_count`.
+inline constexpr int& w_material = piece_count[0];
+inline constexpr int& w_pieces = piece_count[4];
+inline constexpr int& b_material = piece_count[8];
+inline constexpr int& b_pieces = piece_count[12];
+
+// A side can still force mate with a pawn, a rook or a queen, two bishops, or
+// a bishop and a knight; knights alone or a lone bishop cannot.
+inline bool has_mating_material(int colour) {
+  const int* c = piece_count + colour;
+  return c[PAWN] || c[ROOK] || c[QUEEN] || c[BISHOP] >= 2 || (c[BISHOP] == 1 && c[KNIGHT] >= 1);
+}
+
+// ---------------------------------------------------------------- keys
+// 1024 fixed random constants, the first 1024 outputs of splitmix64 from a
+// fixed seed, made by the compiler; the position key and the opening book's
+// key are both drawn from them, so the book's generator and the engine cannot
+// disagree about a key.
+namespace keys_detail {
+constexpr u64 ZOBRIST_SEED = 0x7A1B0C0FFEE15EEDull;
+constexpr u64 splitmix64(u64& state) {
+  u64 z = (state += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+}  // namespace keys_detail
+inline constexpr auto zobrist_table = [] {
+  std::array<u64, 1024> keys{};
+  u64 state = keys_detail::ZOBRIST_SEED;
+  for (u64& key : keys) key = keys_detail::splitmix64(state);
+  return keys;
+}();
+static_assert(zobrist_table[0] == 0x6F8F1C66EC24D7E1ull && zobrist_table[1023] == 0xDA64D41DA57CAC2Full);
+// piece_keys[code][square] is zobrist_table[code * 64 + square], read in
+// place; state_keys serves castling values (0..15) and en-passant squares
+// (16..23, 40..47), entry 0 is 0; side_key is xored in with black to move.
+extern const u64 (*piece_keys)[64];
+extern u64 state_keys[48];
+extern u64 side_key;
+// Binds the three key views to zobrist_table (run once at start-up).
+void bind_keys();
+
+// ---------------------------------------------------------------- game record
+struct GameRecord {
+  u64 key;
+  int ep_square;
+  int fifty;
+  int castling;
+  Move move;
+};
+static_assert(sizeof(GameRecord) == 24);
+
+constexpr int RECORD_SIZE = 201;
+extern GameRecord game_record[RECORD_SIZE];
+extern int record_top;
+
+// The repetition scan over the game record: how many entries hold hash_key
+// at distances first, first + 2, ... plies back from entry record_top (so
+// every one with the same side to move as the first), no further back than
+// `last` plies nor before entry 0. Counting stops at `enough`.
+inline int record_repetitions(int first, int last, int enough) {
+  int found = 0;
+  for (int d = first; d <= last && record_top - d >= 0; d += 2)
+    if (game_record[record_top - d].key == hash_key && ++found == enough) break;
+  return found;
+}
+
+// ---------------------------------------------------------------- assertions
+// Consistency checks that stay active in every build: a failure reports the
+// expression, the source name and the line, then aborts.
+[[noreturn]] void assert_fail(const char* expr, const char* file, int line);
+#define TALVO_CHECK(file, expr) ((expr) ? (void)0 : assert_fail(#expr, file, __LINE__))
+
+// The invariant checker: recomputes the bitboards, rotated occupancies,
+// counts and material, king squares and key from `board`, `side` and row p,
+// and names every field that disagrees ("" when the position is consistent).
+// The text lives in one buffer that the next call overwrites.
+const char* position_error(int p);
+// Reports the position_error of row p as a failed check (file, line), if any.
+void check_position(int p, const char* file, int line);
+// Builds configured with TALVO_CHECK_POSITION run the checker after every
+// make, unmake and position load; elsewhere it costs nothing.
+#ifdef TALVO_CHECK_POSITION
+#define TALVO_CHECK_POSITION_ROW(file, p) check_position(p, file, __LINE__)
+#else
+#define TALVO_CHECK_POSITION_ROW(file, p) ((void)0)
+#endif
