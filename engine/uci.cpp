@@ -356,11 +356,34 @@ GoRequest read_go(const std::vector<std::string>& words) {
   return go;
 }
 
+// "go perft N": the count below each root move, then the total.
+void go_perft(const std::vector<std::string>& words) {
+  const int depth = words.size() > 2 ? to_int(words[2]) : 0;
+  if (depth < 1 || depth > MAX_PERFT_DEPTH) {
+    send("info string perft takes a depth of 1 to %d", MAX_PERFT_DEPTH);
+    return;
+  }
+  const u64 nodes = perft_divide(
+      depth, true, [](Move move, u64 n) { send("%s: %llu", move_to_text(move), static_cast<unsigned long long>(n)); });
+  send("\nNodes searched: %llu", static_cast<unsigned long long>(nodes));
+}
+
+// "d": the board, its position text and its key.
+void show_position() {
+  print_board(false);
+  send("\nFen: %s", position_fen());
+  send("Key: %016llX", static_cast<unsigned long long>(hash_key));
+}
+
 // The answer to "go": a book move, or the search's move; "bestmove 0000"
 // when there is no legal move. After an infinite search the answer waits
 // for "stop" (or "quit"), as the protocol asks. False when the program
 // must end.
 bool go(const std::vector<std::string>& words) {
+  if (words.size() > 1 && lower(words[1]) == "perft") {
+    go_perft(words);
+    return true;
+  }
   const GoRequest request = read_go(words);
   stop_requested = false;
   Move best = 0;
@@ -424,6 +447,8 @@ bool uci_execute(const std::string& line) {
   } else if (command == "quit") {
     exit_code = 0;
     return false;
+  } else if (command == "d") {
+    show_position();
   } else if (command == "bench") {
     const int depth = words.size() > 1 ? to_int(words[1]) : BENCH_DEFAULT_DEPTH;
     if (depth < 1) {

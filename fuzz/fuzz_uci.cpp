@@ -5,7 +5,8 @@
 // or, every third time and at the end of the input, a "stop". So the lines a
 // GUI sends during a search (isready, stop, quit, anything else) reach the
 // search's own reader. Resizing the table and the bench are skipped: their
-// cost does not depend on the input. After every line the game position
+// cost does not depend on the input; so is a perft deeper than 3 plies,
+// whose cost grows with the depth alone. After every line the game position
 // must be legal and consistent.
 #include <cctype>
 #include <cstddef>
@@ -27,6 +28,8 @@ bool skipped(const std::string& line) {
   for (char c : line) text += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const std::size_t start = text.find_first_not_of(" \t");
   if (start != std::string::npos && text.compare(start, 5, "bench") == 0) return true;
+  const std::size_t perft = text.find("perft");
+  if (perft != std::string::npos && std::strtol(text.c_str() + perft + 5, nullptr, 10) > 3) return true;
   return text.find("hash") != std::string::npos && text.find("value") != std::string::npos;
 }
 

@@ -79,6 +79,16 @@ MoveEntry* gen_legal(MoveEntry* list, int p);
 // perft); `hardware` as for popcount.
 int count_legal(int p, bool hardware = hardware_popcount);
 
+// Perft: the leaves of the legal move tree `depth` plies below the position
+// at row p (1 at depth 0), every move made and unmade; with `bulk` the last
+// ply is counted by count_legal instead of being played. perft_divide counts
+// below each root move of the game position (row 0), passes each count to
+// `each` in generation order, and returns the total. The deepest count is
+// MAX_PERFT_DEPTH plies.
+constexpr int MAX_PERFT_DEPTH = MAX_ROWS - 2;
+u64 perft(int depth, int p, bool bulk);
+u64 perft_divide(int depth, bool bulk, void (*each)(Move move, u64 nodes));
+
 // The legal moves of the game position (row 0), rebuilt after every change.
 extern MoveEntry legal_moves[MAX_MOVES];
 extern int legal_count;

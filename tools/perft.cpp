@@ -14,23 +14,6 @@
 
 namespace {
 
-constexpr int MAX_DEPTH = MAX_ROWS - 2;
-MoveEntry lists[MAX_DEPTH + 1][MAX_MOVES];
-bool bulk = false;
-
-u64 perft(int depth, int ply) {
-  if (bulk && depth == 1) return static_cast<u64>(count_legal(ply));
-  MoveEntry* first = lists[ply];
-  MoveEntry* end = gen_legal(first, ply);
-  u64 nodes = 0;
-  for (MoveEntry* e = first; e != end; ++e) {
-    make_move(e->move, ply);
-    nodes += depth == 1 ? 1 : perft(depth - 1, ply + 1);
-    unmake_move(e->move, ply);
-  }
-  return nodes;
-}
-
 void print_move(Move m, u64 nodes) {
   std::printf("%s: %llu\n", move_to_text(m), static_cast<unsigned long long>(nodes));
 }
@@ -51,7 +34,7 @@ void print_usage() {
       "\n"
       "The manual is talvo-perft(6): \"man talvo-perft\" once installed,\n"
       "\"man -l docs/talvo-perft.6\" in the source tree.\n",
-      USAGE, MAX_DEPTH);
+      USAGE, MAX_PERFT_DEPTH);
 }
 
 }  // namespace
@@ -60,6 +43,7 @@ int main(int argc, char** argv) {
   init_io();
   if (answer_help_or_version(argc, argv, print_usage)) return 0;
   bool divide = false;
+  bool bulk = false;
   int arg = 1;
   for (; arg < argc && argv[arg][0] == '-' && argv[arg][1] == '-'; ++arg) {
     if (std::strcmp(argv[arg], "--divide") == 0) {
@@ -71,7 +55,7 @@ int main(int argc, char** argv) {
     }
   }
   if (arg >= argc || argc - arg > 2) return usage_error(USAGE);
-  const int depth = read_argument(argv[arg], 0, MAX_DEPTH);
+  const int depth = read_argument(argv[arg], 0, MAX_PERFT_DEPTH);
   if (depth < 0) return usage_error(USAGE);
   const char* fen = arg + 1 < argc ? argv[arg + 1] : start_fen;
 
@@ -83,24 +67,8 @@ int main(int argc, char** argv) {
   }
 
   const auto start = std::chrono::steady_clock::now();
-  u64 nodes = 0;
-  if (depth == 0) {
-    nodes = 1;
-  } else if (divide) {
-    MoveEntry* end = gen_legal(lists[0], 0);
-    for (MoveEntry* e = lists[0]; e != end; ++e) {
-      u64 n = 1;
-      if (depth > 1) {
-        make_move(e->move, 0);
-        n = perft(depth - 1, 1);
-        unmake_move(e->move, 0);
-      }
-      print_move(e->move, n);
-      nodes += n;
-    }
-  } else {
-    nodes = perft(depth, 0);
-  }
+  const u64 nodes =
+      divide ? perft_divide(depth, bulk, print_move) : perft(depth, 0, bulk);
   const auto micros =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
   std::printf("Nodes searched: %llu\n", static_cast<unsigned long long>(nodes));

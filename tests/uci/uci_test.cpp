@@ -543,4 +543,79 @@ TEST(Uci, BenchGivesTalvoBenchsTotal) {
   EXPECT_EQ(second[true], second[false]);
 }
 
+// "go perft N" divides as talvo-perft --divide does and ends with the
+// total; the game stays on the board.
+TEST(Uci, GoPerftDividesAndCounts) {
+  struct Case {
+    std::string fen;
+    int depth;
+    std::string total;
+  };
+  const Case cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 4, "197281"},
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 3, "97862"},
+      {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 1, "14"},
+  };
+  Uci uci;
+  for (const Case& c : cases) {
+    uci.send("position fen " + c.fen);
+    uci.send("go perft " + std::to_string(c.depth));
+    const std::vector<std::string> lines = uci.read_until("Nodes searched: ");
+    ASSERT_TRUE(uci.found()) << c.fen;
+    EXPECT_EQ(lines.back(), "Nodes searched: " + c.total);
+    const RunResult tool = run_program(TALVO_PERFT_BIN, {"--divide", std::to_string(c.depth), c.fen}, "");
+    const std::vector<std::string> divided = split_lines(tool.out);
+    ASSERT_GE(divided.size(), 2u);
+    // The tool's lines up to its total, then a blank line.
+    std::vector<std::string> expected(divided.begin(), divided.end() - 2);
+    expected.push_back("");
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end() - 1), expected) << c.fen;
+  }
+  for (const char* bad : {"go perft 0", "go perft x", "go perft 71"})
+    EXPECT_EQ(uci.answer(bad), std::vector<std::string>{"info string perft takes a depth of 1 to 70"}) << bad;
+  EXPECT_EQ(uci.answer("d").back().rfind("Key: ", 0), 0u);
+  EXPECT_EQ(uci.answer("d").end()[-2], "Fen: " + cases[2].fen);
+}
+
+// "d" shows the board, the position text as the loader reads it and the key,
+// which depends on the position alone.
+TEST(Uci, DShowsTheBoardTheFenAndTheKey) {
+  struct Case {
+    std::string position, fen, first_rank;
+  };
+  const std::string home = "1 |[R]|[N]|[B]|[Q]|[K]|[B]|[N]|[R]|";
+  const Case cases[] = {
+      {"startpos", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", home},
+      // No pawn can take on e3: the square is not kept.
+      {"startpos moves e2e4", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", home},
+      {"startpos moves e2e4 d7d5 e4e5 f7f5", "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", home},
+      {"fen r3k2r/8/8/8/8/8/8/R3K2R b Kq - 5 40", "r3k2r/8/8/8/8/8/8/R3K2R b Kq - 5 40",
+       "1 |[R]|   |   |   |[K]|   |   |[R]|"},
+      // Castling cannot be undone: like a pawn move, it starts the fifty-move count again.
+      {"fen r3k2r/8/8/8/8/8/8/R3K2R w Kq - 5 40 moves e1g1 e8c8", "2kr3r/8/8/8/8/8/8/R4RK1 w - - 0 41",
+       "1 |[R]|   |   |   |   |[R]|[K]|   |"},
+  };
+  Uci uci;
+  std::vector<std::string> keys;
+  for (const Case& c : cases) {
+    uci.send("position " + c.position);
+    const std::vector<std::string> shown = uci.answer("d");
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), c.first_rank), shown.end()) << c.position;
+    EXPECT_EQ(shown[shown.size() - 2], "Fen: " + c.fen);
+    const std::string key = shown.back();
+    EXPECT_EQ(key.size(), 21u) << key;
+    EXPECT_EQ(key.rfind("Key: ", 0), 0u) << key;
+    EXPECT_EQ(key.find_first_not_of("0123456789ABCDEF", 5), std::string::npos) << key;
+    keys.push_back(key);
+  }
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(std::unique(keys.begin(), keys.end()), keys.end());
+  // Two move orders to one position: one key.
+  uci.send("position startpos moves g1f3 g8f6 b1c3");
+  const std::string one = uci.answer("d").back();
+  uci.send("position startpos moves b1c3 g8f6 g1f3");
+  EXPECT_EQ(uci.answer("d").back(), one);
+}
+
 }  // namespace
