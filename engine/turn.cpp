@@ -55,7 +55,7 @@ void play_engine_move() {
   if (move) {
     print_line("0 0 0 0 (Book)");
   } else {
-    search_hooks = {print_thinking, nullptr};
+    search_hooks = {print_thinking, nullptr, nullptr};
     move = think();
   }
 

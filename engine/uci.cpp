@@ -55,6 +55,8 @@ bool stop_requested;
 int exit_code = -1;  // 0 after "quit", 1 at the end of input
 // Lines that came in during a search and are run once it has answered.
 std::vector<std::string> deferred;
+// "currmove" is reported once the search has run this long.
+constexpr int CURRMOVE_AFTER_MS = 1000;
 
 // One protocol line, flushed at once. Big enough for the longest line of
 // the principal variation.
@@ -118,8 +120,13 @@ void send_info(const SearchLine& line) {
   for (int j = 0; j < line.pv_length; ++j) pv += std::string(" ") + move_to_text(line.pv[j]);
   char rank[24] = "";
   if (line.rank > 0) std::snprintf(rank, sizeof rank, " multipv %d", line.rank);
-  send("info depth %d%s score %s%s nodes %lld nps %lld time %lld pv%s", line.depth, rank, score, bound,
-       static_cast<long long>(line.nodes), nps, ms, pv.c_str());
+  send("info depth %d seldepth %d%s score %s%s nodes %lld nps %lld hashfull %d time %lld pv%s", line.depth,
+       line.sel_depth, rank, score, bound, static_cast<long long>(line.nodes), nps, tt_hashfull(), ms, pv.c_str());
+}
+
+void send_root_move(Move move, int number) {
+  if (tick_diff(tick_ms(), search_start) >= CURRMOVE_AFTER_MS)
+    send("info currmove %s currmovenumber %d", move_to_text(move), number);
 }
 
 // A line read while searching: only "isready", "stop" and "quit" act now.
@@ -396,7 +403,7 @@ bool go(const std::vector<std::string>& words) {
       send("info string book move");
     } else {
       limits = request.limits;
-      search_hooks = {send_info, poll_input};
+      search_hooks = {send_info, poll_input, send_root_move};
       best = think();
       if (limit_strength) best = level_move(best, level_elo);
       search_hooks = {};

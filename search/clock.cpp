@@ -9,6 +9,7 @@
 SearchPly search_stack[MAX_PLY];
 MoveEntry move_stack[MOVE_STACK_SIZE];
 std::int64_t node_count;
+int sel_depth;
 bool stop_search;
 int root_score;
 int search_start;

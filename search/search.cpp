@@ -141,6 +141,9 @@ int search(int alpha, int beta, int depth, int ply) {
   }
   const MoveEntry* const top = score_moves(first, end, ply, hash_move);
   search_stack[ply].moves_end = end;
+  // Every child is counted at ply + 1, so the deepest ply is noted once per
+  // node with children instead of once per node.
+  if (ply + 1 > sel_depth) sel_depth = ply + 1;
   // What quiescence children are evaluated from.
   const int now = depth == 0 ? evaluate() : 0;
 
@@ -226,6 +229,7 @@ int quiesce_standing(int alpha, int beta, int ply, int stand) {
   }
   search_stack[ply].moves_end = end;
   if (end == first) return alpha;
+  if (ply + 1 > sel_depth) sel_depth = ply + 1;
 
   // 5. Search what is left.
   for (MoveEntry* e = first; e < end; ++e) {

@@ -36,6 +36,10 @@ extern MoveEntry move_stack[MOVE_STACK_SIZE];
 
 // 64-bit so that long fixed-time searches cannot overflow it.
 extern std::int64_t node_count;
+// The deepest ply a node of the current iteration stood on, quiescence
+// included (the iteration's root moves stand on ply 1). Written by the
+// searches and the driver.
+extern int sel_depth;
 extern bool stop_search;
 extern int root_score;
 extern int search_start;
@@ -59,6 +63,12 @@ inline void start_search(int budget) {
   time_budget = budget;
   search_stack[0].key = hash_key;
   search_stack[0].moves_end = move_stack;
+}
+// The search going on with `budget` milliseconds from now: a ponder search
+// that the opponent's move has turned into the engine's own thinking.
+inline void restart_clock(int budget) {
+  search_start = tick_ms();
+  time_budget = budget;
 }
 
 // ---------------------------------------------------------------- ordering
@@ -141,6 +151,9 @@ struct TTSlot {
 };
 u32 tt_entry_count();
 TTSlot tt_slot(u64 key, int slot);
+// How full the table is, in entries per thousand that hold a position stored
+// or found by the current search, sampled over the first thousand entries.
+int tt_hashfull();
 
 // ---------------------------------------------------------------- evaluation and search
 // `hardware` as for popcount: the same score either way.
@@ -185,6 +198,7 @@ constexpr int LINE_FAIL_HIGH = 1;  // the pass failed high: score is a lower bou
 constexpr int LINE_FAIL_LOW = 2;   // the pass failed low: score is an upper bound, pv[0] the old best move
 struct SearchLine {
   int depth;       // the iteration
+  int sel_depth;   // the deepest ply it reached
   int score;       // centipawns from the root side's point of view; beyond +-MATE_BOUND a mate
   int kind;        // LINE_EXACT, LINE_FAIL_HIGH or LINE_FAIL_LOW
   int elapsed_ms;  // since the search started
@@ -197,6 +211,9 @@ struct SearchHooks {
   void (*line)(const SearchLine& line);
   // Called at every clock poll; true stops the search as a spent budget does.
   bool (*interrupt)();
+  // Called before each root move is searched, with its 1-based place in the
+  // iteration's order.
+  void (*root_move)(Move move, int number);
 };
 extern SearchHooks search_hooks;
 

@@ -67,8 +67,15 @@ void prepare_tables() {
 // empty line and shows the best move of the last pass that had one.
 void report_line(int score, int kind) {
   if (!search_hooks.line) return;
-  const SearchLine line{
-      iteration, score, kind, tick_diff(tick_ms(), search_start), node_count, pv[0], std::max(pv_length[0], 1), 0};
+  const SearchLine line{iteration,
+                        sel_depth,
+                        score,
+                        kind,
+                        tick_diff(tick_ms(), search_start),
+                        node_count,
+                        pv[0],
+                        std::max(pv_length[0], 1),
+                        0};
   search_hooks.line(line);
 }
 
@@ -91,6 +98,7 @@ Move think_lines(int n) {
       MoveEntry* const entry = &legal_moves[i];
       const Move m = entry->move;
       const int floor = kept < n ? -FULL_WINDOW : pass[n - 1].score;
+      if (search_hooks.root_move) search_hooks.root_move(m, i + 1);
       make_move(m, 0);
       const int score =
           iteration - 1 < 1 ? -quiesce(-FULL_WINDOW, -floor, 1) : -search(-FULL_WINDOW, -floor, iteration - 2, 1);
@@ -117,14 +125,15 @@ Move think_lines(int n) {
     for (int k = 0; k < kept; ++k) {
       root_lines[k] = pass[k];
       if (!search_hooks.line) continue;
-      const SearchLine line{iteration,  pass[k].score, LINE_EXACT,        tick_diff(tick_ms(), search_start),
-                            node_count, pass[k].pv,    pass[k].pv_length, k + 1};
+      const SearchLine line{iteration,  sel_depth,  pass[k].score,     LINE_EXACT, tick_diff(tick_ms(), search_start),
+                            node_count, pass[k].pv, pass[k].pv_length, k + 1};
       search_hooks.line(line);
     }
     root_score = pass[0].score;
     if (tick_diff(tick_ms(), search_start) > time_budget / 2) break;
     if (++iteration > limits.depth) break;
     if (pass[0].score > MATE_BOUND) break;
+    sel_depth = 1;
   }
   return legal_moves[0].move;
 }
@@ -167,6 +176,7 @@ Move think() {
   iteration = 1;
   root_score = 0;
   node_count = 0;
+  sel_depth = 1;  // the root moves
   root_line_count = 0;
   if (std::min(limits.lines, legal_count) > 1) return think_lines(std::min({limits.lines, legal_count, MAX_LINES}));
   int alpha = -FULL_WINDOW;
@@ -180,6 +190,7 @@ Move think() {
     for (int i = 0; i < legal_count; ++i) {
       MoveEntry* const entry = &legal_moves[i];
       const Move m = entry->move;
+      if (search_hooks.root_move) search_hooks.root_move(m, i + 1);
       make_move(m, 0);
       const int score = iteration - 1 < 1 ? -quiesce(-beta, -best, 1) : -search(-beta, -best, iteration - 2, 1);
       unmake_move(m, 0);
@@ -214,6 +225,7 @@ Move think() {
     if (tick_diff(tick_ms(), search_start) > time_budget / 2) break;
     if (++iteration > limits.depth) break;
     if (best > MATE_BOUND) break;
+    sel_depth = 1;
   }
   return legal_moves[0].move;
 }

@@ -273,3 +273,13 @@ TTSlot tt_slot(u64 key, int slot) {
   decode(e.data, 0, s.hit);
   return s;
 }
+
+int tt_hashfull() {
+  const u32 sampled = entry_count ? std::min<u32>(entry_count, 1000) : 2;
+  int used = 0;
+  for (u32 i = 0; i < sampled; ++i) {
+    const TTEntry e = current(tt_entries[i], line_stamps[i / LINE_ENTRIES]);
+    if (e.key && !(e.data & OLD_BIT)) ++used;
+  }
+  return static_cast<int>(used * 1000 / sampled);
+}

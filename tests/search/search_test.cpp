@@ -192,7 +192,7 @@ std::vector<std::string> think_lines(const char* fen, int depth) {
   limits.move_time_ms = 1000000000;
   limits.depth = depth;
   reported.clear();
-  search_hooks = {record_line, nullptr};
+  search_hooks = {record_line, nullptr, nullptr};
   think();
   search_hooks = {};
   return reported;

@@ -174,7 +174,7 @@ TEST(Uci, OptionsAreSetAndReported) {
   EXPECT_EQ(uci.go("go depth 2").front(), "info string book move");
   uci.send("setoption name OwnBook value false");
   const std::vector<std::string> searched = uci.go("go depth 2");
-  EXPECT_EQ(searched.front().rfind("info depth 1 score cp ", 0), 0u) << searched.front();
+  EXPECT_EQ(searched.front().rfind("info depth 1 seldepth ", 0), 0u) << searched.front();
   EXPECT_EQ(uci.finish(), 1);
 }
 
@@ -241,11 +241,17 @@ std::vector<std::vector<std::string>> ranked_lines(const std::vector<std::string
   for (const std::string& line : output) {
     const std::vector<std::string> w = words(line);
     if (w.size() < 6 || w[0] != "info" || w[1] != "depth") continue;
-    EXPECT_EQ(w[3], "multipv") << line;
+    const std::size_t rank = std::find(w.begin(), w.end(), "multipv") - w.begin();
+    const std::size_t score = std::find(w.begin(), w.end(), "score") - w.begin();
+    if (rank >= score || score + 2 >= w.size()) {
+      ADD_FAILURE() << "no multipv before the score: " << line;
+      continue;
+    }
     const std::size_t depth = std::stoul(w[2]);
     if (depths.size() < depth) depths.resize(depth);
     const std::size_t pv = line.find(" pv ");
-    depths[depth - 1].push_back(w[4] + " " + w[6] + " " + w[7] + (pv == std::string::npos ? "" : line.substr(pv + 3)));
+    depths[depth - 1].push_back(w[rank + 1] + " " + w[score + 1] + " " + w[score + 2] +
+                                (pv == std::string::npos ? "" : line.substr(pv + 3)));
   }
   return depths;
 }
@@ -541,6 +547,50 @@ TEST(Uci, BenchGivesTalvoBenchsTotal) {
     EXPECT_NE(second[bench], first);  // the table of the first search shows
   }
   EXPECT_EQ(second[true], second[false]);
+}
+
+// Every search line carries the selective depth and how full the table is;
+// the current root move is reported only once a search has run a second.
+TEST(Uci, InfoLinesCarrySeldepthHashfullAndLateCurrmove) {
+  Uci uci;
+  uci.send("setoption name Hash value 4");
+  uci.send("position fen " + MIDDLEGAME);
+  const std::vector<std::string> lines = uci.go("go depth 7");
+  int last_hashfull = 0, searched = 0;
+  for (const std::string& line : lines) {
+    if (line.rfind("info depth ", 0) != 0) continue;
+    const std::vector<std::string> w = words(line);
+    ASSERT_GE(w.size(), 12u) << line;
+    ASSERT_EQ(w[3], "seldepth") << line;
+    // Captures are left at every leaf of this position: quiescence goes deeper.
+    EXPECT_GT(std::stoi(w[4]), std::stoi(w[2])) << line;
+    const auto at = std::find(w.begin(), w.end(), "hashfull");
+    ASSERT_NE(at, w.end()) << line;
+    const int hashfull = std::stoi(*(at + 1));
+    EXPECT_GE(hashfull, last_hashfull) << line;  // a search only adds entries
+    EXPECT_LE(hashfull, 1000) << line;
+    last_hashfull = hashfull;
+    ++searched;
+  }
+  EXPECT_GT(searched, 7);
+  EXPECT_GT(last_hashfull, 0);
+  // The next search counts only its own entries; a short one names no
+  // root move.
+  const std::vector<std::string> next = uci.go("go depth 3");
+  EXPECT_NE(next.front().find(" hashfull 0 "), std::string::npos) << next.front();
+  for (const std::string& line : next) EXPECT_EQ(line.find("currmove"), std::string::npos) << line;
+
+  uci.send("go infinite");
+  const std::vector<std::string> early = uci.read_until("info currmove ");
+  ASSERT_TRUE(uci.found());
+  uci.send("stop");
+  uci.read_until("bestmove ");
+  const std::vector<std::string> w = words(early.back());
+  ASSERT_EQ(w.size(), 5u) << early.back();
+  EXPECT_TRUE(is_move(w[2])) << early.back();
+  EXPECT_EQ(w[3], "currmovenumber");
+  EXPECT_GE(std::stoi(w[4]), 1);
+  EXPECT_LE(std::stoi(w[4]), 40);
 }
 
 // "go perft N" divides as talvo-perft --divide does and ends with the
