@@ -10,7 +10,12 @@
 // Input is also read while the engine searches, without threads: at every
 // clock poll (every 1024 nodes) the search asks poll_input, which reads the
 // lines already waiting. "isready" is answered at once, "stop" and "quit" end
-// the search, and anything else waits until the search has answered.
+// the search, "ponderhit" starts the clock of a ponder search, and anything
+// else waits until the search has answered.
+//
+// A ponder search and an infinite one belong to the GUI until it ends them:
+// their "bestmove" waits for "stop" (or, pondering, "ponderhit") even when
+// the search itself is over early (a mate found, no legal move at all).
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -52,6 +57,16 @@ std::vector<std::string> game_moves;
 
 // Set while a search runs (or waits for "stop" after an infinite one).
 bool stop_requested;
+// While a "go ponder" has had no "ponderhit": the search runs without a
+// budget. `ponder_limits` are the go's own limits, which the ponderhit puts
+// in force from that moment; the time pondered until then is added to the
+// reported times, so that they count the whole search.
+bool pondering;
+SearchLimits ponder_limits;
+int pondered_ms;
+// The move the principal variation expects in reply to its first move, as
+// the last report that had one gave it (0 when none).
+Move expected_first, expected_reply;
 int exit_code = -1;  // 0 after "quit", 1 at the end of input
 // Lines that came in during a search and are run once it has answered.
 std::vector<std::string> deferred;
@@ -114,7 +129,7 @@ void send_info(const SearchLine& line) {
   else
     std::snprintf(score, sizeof score, "cp %d", line.score);
   const char* bound = line.kind == LINE_FAIL_HIGH ? " lowerbound" : line.kind == LINE_FAIL_LOW ? " upperbound" : "";
-  const long long ms = std::max(line.elapsed_ms, 0);
+  const long long ms = std::max(line.elapsed_ms, 0) + static_cast<long long>(pondered_ms);
   const long long nps = line.nodes * 1000 / std::max(ms, 1LL);
   std::string pv;
   for (int j = 0; j < line.pv_length; ++j) pv += std::string(" ") + move_to_text(line.pv[j]);
@@ -122,11 +137,29 @@ void send_info(const SearchLine& line) {
   if (line.rank > 0) std::snprintf(rank, sizeof rank, " multipv %d", line.rank);
   send("info depth %d seldepth %d%s score %s%s nodes %lld nps %lld hashfull %d time %lld pv%s", line.depth,
        line.sel_depth, rank, score, bound, static_cast<long long>(line.nodes), nps, tt_hashfull(), ms, pv.c_str());
+  // The best line's reply, for "bestmove M ponder R". A failed-low pass
+  // shows the old best move alone: its reply still stands.
+  if (line.rank > 1) return;
+  if (line.pv_length >= 2) {
+    expected_first = line.pv[0];
+    expected_reply = line.pv[1];
+  } else if (line.pv[0] != expected_first) {
+    expected_first = expected_reply = 0;
+  }
 }
 
 void send_root_move(Move move, int number) {
-  if (tick_diff(tick_ms(), search_start) >= CURRMOVE_AFTER_MS)
+  if (tick_diff(tick_ms(), search_start) + pondered_ms >= CURRMOVE_AFTER_MS)
     send("info currmove %s currmovenumber %d", move_to_text(move), number);
+}
+
+// The ponder search becomes the engine's own: the go's limits, with the
+// clock running from now.
+void ponder_hit() {
+  pondering = false;
+  pondered_ms = std::max(tick_diff(tick_ms(), search_start), 0);
+  limits = ponder_limits;
+  restart_clock(compute_time_budget());
 }
 
 // A line read while searching: only "isready", "stop" and "quit" act now.
@@ -142,14 +175,17 @@ void handle_during_search(ReadResult result, const std::string& line) {
   const std::vector<std::string> words = split_words(line);
   if (words.empty()) return;
   const std::string command = lower(words[0]);
-  if (command == "isready")
+  if (command == "isready") {
     send("readyok");
-  else if (command == "stop")
+  } else if (command == "stop") {
     stop_requested = true;
-  else if (command == "quit")
+  } else if (command == "quit") {
     exit_code = 0;
-  else if (command != "ponderhit")
+  } else if (command == "ponderhit") {
+    if (pondering) ponder_hit();
+  } else {
     deferred.push_back(line);
+  }
 }
 
 bool search_must_end() { return stop_requested || exit_code >= 0; }
@@ -172,6 +208,7 @@ void send_id() {
   send("option name Hash type spin default %d min %d max %d", DEFAULT_HASH_MB, MIN_HASH_MB, HASH_MAX_MB);
   send("option name Clear Hash type button");
   send("option name OwnBook type check default true");
+  send("option name Ponder type check default false");
   send("option name Move Overhead type spin default %d min 0 max %d", OVERHEAD_DEFAULT_MS, OVERHEAD_MAX_MS);
   send("option name MultiPV type spin default 1 min 1 max %d", MAX_LINES);
   send("option name UCI_LimitStrength type check default false");
@@ -215,6 +252,10 @@ void set_option(const std::vector<std::string>& words) {
     clear_tables();
   } else if (name == "ownbook") {
     set_check(own_book, value, "OwnBook");
+  } else if (name == "ponder") {
+    // It only tells the GUI that it may send "go ponder": checked, not kept.
+    bool ponder = false;
+    set_check(ponder, value, "Ponder");
   } else if (name == "uci_limitstrength") {
     set_check(limit_strength, value, "UCI_LimitStrength");
   } else if (name == "uci_elo") {
@@ -303,7 +344,17 @@ void set_position(const std::vector<std::string>& words) {
 struct GoRequest {
   SearchLimits limits;
   bool infinite = false;
+  bool ponder = false;
+  bool restricted = false;         // "searchmoves" was given
+  std::vector<Move> search_moves;  // its legal moves
 };
+
+bool is_go_keyword(const std::string& key) {
+  for (const char* k : {"wtime", "btime", "winc", "binc", "movestogo", "movetime", "depth", "nodes", "mate", "infinite",
+                        "ponder", "searchmoves", "perft"})
+    if (key == k) return true;
+  return false;
+}
 
 GoRequest read_go(const std::vector<std::string>& words) {
   GoRequest go;
@@ -334,10 +385,19 @@ GoRequest read_go(const std::vector<std::string>& words) {
       l.nodes = std::max(1LL, to_number(value));
     } else if (key == "mate") {
       mate = to_int(value);
+    } else if (key == "searchmoves") {
+      // The moves run up to the next keyword; those that are not legal here
+      // are dropped.
+      go.restricted = true;
+      for (; i + 1 < words.size() && !is_go_keyword(lower(words[i + 1])); ++i)
+        if (const Move m = text_to_move(words[i + 1].c_str()))
+          if (std::find(go.search_moves.begin(), go.search_moves.end(), m) == go.search_moves.end())
+            go.search_moves.push_back(m);
+      takes_value = false;
     } else {
       takes_value = false;
       if (key == "infinite") go.infinite = true;
-      // "searchmoves" and "ponder" are not supported; their words are skipped.
+      if (key == "ponder") go.ponder = true;
     }
     if (takes_value) ++i;
   }
@@ -363,6 +423,22 @@ GoRequest read_go(const std::vector<std::string>& words) {
   return go;
 }
 
+// Searches only the root moves `only` (a non-empty list of legal moves): the
+// legal move list is narrowed to them, in their generation order, for the
+// search and restored after it.
+Move think_among(const std::vector<Move>& only) {
+  MoveEntry all[MAX_MOVES];
+  const int count = legal_count;
+  std::copy(legal_moves, legal_moves + count, all);
+  legal_count = 0;
+  for (int i = 0; i < count; ++i)
+    if (std::find(only.begin(), only.end(), all[i].move) != only.end()) legal_moves[legal_count++] = all[i];
+  const Move best = think();
+  std::copy(all, all + count, legal_moves);
+  legal_count = count;
+  return best;
+}
+
 // "go perft N": the count below each root move, then the total.
 void go_perft(const std::vector<std::string>& words) {
   const int depth = words.size() > 2 ? to_int(words[2]) : 0;
@@ -383,8 +459,9 @@ void show_position() {
 }
 
 // The answer to "go": a book move, or the search's move; "bestmove 0000"
-// when there is no legal move. After an infinite search the answer waits
-// for "stop" (or "quit"), as the protocol asks. False when the program
+// when there is no legal move. With "ponder M" when the principal variation
+// goes on after the move. Infinite and ponder searches answer only once
+// "stop" (or "quit", or a "ponderhit") ends them. False when the program
 // must end.
 bool go(const std::vector<std::string>& words) {
   if (words.size() > 1 && lower(words[1]) == "perft") {
@@ -393,29 +470,39 @@ bool go(const std::vector<std::string>& words) {
   }
   const GoRequest request = read_go(words);
   stop_requested = false;
+  pondering = request.ponder;
+  ponder_limits = request.limits;
+  pondered_ms = 0;
+  expected_first = expected_reply = 0;
   Move best = 0;
-  if (legal_count == 0) {
-    send("bestmove 0000");
-  } else {
+  if (legal_count > 0) {
     // Analysis wants a search, not the book.
-    if (own_book && !request.infinite) best = book_move();
+    if (own_book && !request.infinite && !request.restricted) best = book_move();
     if (best) {
       send("info string book move");
     } else {
       limits = request.limits;
+      if (pondering) limits.unlimited = true;
       search_hooks = {send_info, poll_input, send_root_move};
-      best = think();
+      // A list with no legal move in it restricts nothing.
+      best = request.search_moves.empty() ? think() : think_among(request.search_moves);
       if (limit_strength) best = level_move(best, level_elo);
       search_hooks = {};
-      static std::string line;
-      while (request.infinite && !search_must_end()) handle_during_search(uci_input.read(line, LINE_LIMIT), line);
     }
-    send("bestmove %s", move_to_text(best));
   }
+  static std::string line;
+  while ((request.infinite || pondering) && !search_must_end())
+    handle_during_search(uci_input.read(line, LINE_LIMIT), line);
+  pondering = false;
+  const std::string best_text = best ? move_to_text(best) : "0000";
+  if (best && expected_first == best && expected_reply)
+    send("bestmove %s ponder %s", best_text.c_str(), move_to_text(expected_reply));
+  else
+    send("bestmove %s", best_text.c_str());
   std::vector<std::string> waiting;
   waiting.swap(deferred);
-  for (const std::string& line : waiting) {
-    if (exit_code >= 0 || !uci_execute(line)) return false;
+  for (const std::string& waiting_line : waiting) {
+    if (exit_code >= 0 || !uci_execute(waiting_line)) return false;
   }
   return exit_code < 0;
 }
@@ -483,6 +570,7 @@ bool uci_execute(const std::string& line) {
 
 void uci_reset() {
   own_book = true;
+  pondering = false;
   move_overhead_ms = OVERHEAD_DEFAULT_MS;
   multi_pv = 1;
   limit_strength = false;

@@ -49,6 +49,15 @@ bool is_bench_line(const std::string& line, const std::string& total) {
   return is_digits(line.substr(head.size(), line.size() - 4 - head.size()));
 }
 
+// Word n of a line ("" past its end).
+std::string word(const std::string& line, std::size_t n) {
+  std::istringstream in(line);
+  std::string w;
+  for (std::size_t i = 0; i <= n; ++i)
+    if (!(in >> w)) return "";
+  return w;
+}
+
 class Uci : public Session {
  public:
   Uci() : Session(TALVO_UCI_BIN) {}
@@ -59,10 +68,10 @@ class Uci : public Session {
     EXPECT_TRUE(found()) << request;
     return lines;
   }
-  // The answer alone ("bestmove" dropped).
+  // The move of the answer alone.
   std::string best(const std::string& request) {
     const std::vector<std::string> lines = go(request);
-    return lines.empty() ? "" : lines.back().substr(std::min<std::size_t>(9, lines.back().size()));
+    return lines.empty() ? "" : word(lines.back(), 1);
   }
   // What a command answers before "readyok".
   std::vector<std::string> answer(const std::string& command) {
@@ -134,6 +143,7 @@ TEST(Uci, HandshakeNamesTheEngineAndItsOptions) {
       "option name Hash type spin default 16 min 4 max 2048",
       "option name Clear Hash type button",
       "option name OwnBook type check default true",
+      "option name Ponder type check default false",
       "option name Move Overhead type spin default 30 min 0 max 5000",
       "option name MultiPV type spin default 1 min 1 max 16",
       "option name UCI_LimitStrength type check default false",
@@ -166,7 +176,9 @@ TEST(Uci, OptionsAreSetAndReported) {
       {"setoption name UCI_LimitStrength value 1", {"info string UCI_LimitStrength takes true or false"}},
       {"setoption name multipv value 0", {}},  // one line, as the search below shows
       {"setoption name UCI_Elo value 100", {}},
-      {"setoption name Ponder value true", {"info string unknown option ponder"}},
+      {"setoption name Ponder value true", {}},
+      {"setoption name Ponder value often", {"info string Ponder takes true or false"}},
+      {"setoption name Pondering value true", {"info string unknown option pondering"}},
   };
   for (const Case& c : cases) EXPECT_EQ(uci.answer(c.command), c.answer) << c.command;
   // OwnBook decides whether the start position is answered from the book.
@@ -223,7 +235,7 @@ TEST(Uci, MateIsScoredInMovesAndEndsTheSearch) {
   const std::vector<std::string> lines = uci.go("go depth 20");
   ASSERT_GE(lines.size(), 2u);
   EXPECT_NE(lines[lines.size() - 2].find(" score mate 2 nodes "), std::string::npos) << lines[lines.size() - 2];
-  EXPECT_EQ(lines.back(), "bestmove b1b7");
+  EXPECT_EQ(lines.back(), "bestmove b1b7 ponder h8g8");
   // The side being mated sees a negative count.
   uci.send("position fen 7k/8/8/8/8/8/R7/1R4K1 w - - 0 1 moves b1b7");
   const std::vector<std::string> mated = uci.go("go depth 20");
@@ -296,8 +308,9 @@ TEST(Uci, SeveralLinesAreRankedEachWithItsOwnMoveAndCappedByTheLegalMoves) {
       std::sort(first_moves.begin(), first_moves.end());
       EXPECT_EQ(std::adjacent_find(first_moves.begin(), first_moves.end()), first_moves.end()) << c.fen;
     }
-    // The move played is the best line's.
-    EXPECT_EQ(output.back(), "bestmove " + words(depths.back()[0])[3]) << c.fen;
+    // The move played is the best line's, the reply it expects that line's second move.
+    const std::vector<std::string> best = words(depths.back()[0]);
+    EXPECT_EQ(output.back(), "bestmove " + best[3] + (best.size() > 4 ? " ponder " + best[4] : "")) << c.fen;
   }
 }
 
@@ -396,7 +409,7 @@ TEST(Uci, HostileInputIsReportedOrIgnoredAndThePositionKept) {
   EXPECT_TRUE(is_first_move(uci.best("go depth 1"), '1', '2'));
   // Garbage numbers read as 0 (a spent clock: move at once) or are skipped.
   for (const char* go : {"go wtime x btime y", "go depth", "go movetime -5", "go nodes 0 depth 99",
-                         "go searchmoves e2e4 depth 2", "go wtime 0 btime 0 movestogo 0", "go ponder depth 1"}) {
+                         "go searchmoves e2e4 depth 2", "go wtime 0 btime 0 movestogo 0", "go searchmoves depth 1"}) {
     EXPECT_TRUE(is_move(uci.best(go))) << go;
   }
   // A game of 1,000 moves (the knights' shuffle) is played through the record.
@@ -439,7 +452,7 @@ TEST(Uci, StopIsreadyAndQuitAreAnsweredDuringAnInfiniteSearch) {
   lines = uci.read_until("bestmove ");
   ASSERT_TRUE(uci.found());
   const long long stop_ms = ms_since(start);
-  EXPECT_TRUE(is_move(lines.back().substr(9))) << lines.back();
+  EXPECT_TRUE(is_move(word(lines.back(), 1))) << lines.back();
 
   uci.send("go infinite");
   uci.read_until("info depth 5");
@@ -547,6 +560,158 @@ TEST(Uci, BenchGivesTalvoBenchsTotal) {
     EXPECT_NE(second[bench], first);  // the table of the first search shows
   }
   EXPECT_EQ(second[true], second[false]);
+}
+
+// Reads up to the first line that reports a mate.
+void read_until_mate(Uci& uci) {
+  for (;;) {
+    const std::vector<std::string> lines = uci.read_until("info depth ");
+    if (!uci.found() || lines.back().find(" score mate ") != std::string::npos) return;
+  }
+}
+
+// Ponder and infinite searches are the GUI's to end: the answer waits for
+// "stop" (or "ponderhit") also when the search is over early or there is no
+// search at all, and "isready" is still answered meanwhile.
+TEST(Uci, PonderAndInfiniteSearchesAnswerOnlyWhenReleased) {
+  struct Case {
+    std::string fen, go, release, answer;  // answer "" for any move
+  };
+  const std::string mate_in_2 = "7k/8/8/8/8/8/R7/1R4K1 w - - 0 1";
+  const Case cases[] = {
+      {mate_in_2, "go infinite", "stop", "bestmove b1b7 ponder h8g8"},
+      {mate_in_2, "go ponder wtime 1000 btime 1000", "ponderhit", "bestmove b1b7 ponder h8g8"},
+      {mate_in_2, "go ponder movetime 100", "stop", "bestmove b1b7 ponder h8g8"},
+      {"7k/5QQ1/8/8/8/8/8/K7 b - - 0 1", "go infinite", "stop", "bestmove 0000"},                        // mated
+      {"7k/8/6Q1/8/8/8/8/K5R1 b - - 0 1", "go ponder wtime 10 btime 10", "ponderhit", "bestmove 0000"},  // stalemate
+      {MIDDLEGAME, "go ponder depth 2", "ponderhit", ""},
+      // The book answers at once, but not before the ponderhit.
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "go ponder wtime 1000 btime 1000", "ponderhit", ""},
+  };
+  Uci uci;
+  for (const Case& c : cases) {
+    uci.send("position fen " + c.fen);
+    uci.send(c.go);
+    // Released sooner, the search would stop before it finds the mate.
+    if (c.fen == mate_in_2) read_until_mate(uci);
+    const std::vector<std::string> before = uci.answer("");
+    for (const std::string& line : before) EXPECT_NE(line.rfind("bestmove", 0), 0u) << c.go << ": " << line;
+    uci.send(c.release);
+    const std::vector<std::string> after = uci.read_until("bestmove ");
+    ASSERT_TRUE(uci.found()) << c.fen << " " << c.go;
+    if (c.answer.empty())
+      EXPECT_TRUE(is_move(word(after.back(), 1))) << after.back();
+    else
+      EXPECT_EQ(after.back(), c.answer) << c.fen << " " << c.go;
+  }
+  // "quit" while waiting ends the program.
+  uci.send("position fen " + mate_in_2);
+  uci.send("go infinite");
+  read_until_mate(uci);
+  for (const std::string& line : uci.answer("")) EXPECT_NE(line.rfind("bestmove", 0), 0u) << line;
+  uci.send("quit");
+  EXPECT_EQ(uci.finish(), 0);
+}
+
+// A ponder search runs without a budget, whatever the clock says, until
+// "ponderhit" starts the clock (here one already spent: the answer comes at
+// once) or "stop" ends it. The answer's ponder move is the second move of
+// the principal variation it reported last.
+TEST(Uci, PonderhitStartsTheClockAndStopEndsThePonderSearch) {
+  Uci uci;
+  uci.send("position fen " + MIDDLEGAME);
+  for (const char* release : {"ponderhit", "stop"}) {
+    uci.send(std::string("go ponder wtime 1 btime 1") + (release[0] == 's' ? "00000000" : ""));
+    // A spent clock answers within a ply or two; pondering goes deeper.
+    const std::vector<std::string> pondered = uci.read_until("info depth 6 ");
+    ASSERT_TRUE(uci.found()) << release;
+    for (const std::string& line : pondered) ASSERT_NE(line.rfind("bestmove", 0), 0u) << line;
+    uci.send(release);
+    std::vector<std::string> lines = uci.read_until("bestmove ");
+    ASSERT_TRUE(uci.found()) << release;
+    lines.insert(lines.begin(), pondered.begin(), pondered.end());
+    // A failed-low line shows the old best move alone: the reply of its
+    // last full line stands.
+    std::vector<std::string> expected;
+    for (const std::string& line : lines) {
+      if (line.rfind("info depth ", 0) != 0) continue;
+      const std::vector<std::string> pv = words(line.substr(line.find(" pv ") + 4));
+      if (pv.size() >= 2 || expected.empty() || pv[0] != expected[0]) expected = pv;
+    }
+    ASSERT_GE(expected.size(), 2u);
+    EXPECT_EQ(lines.back(), "bestmove " + expected[0] + " ponder " + expected[1]) << release;
+  }
+}
+
+// "ponder M" follows the move when the principal variation has a second
+// move, never otherwise (a mate in one has none).
+TEST(Uci, BestmoveNamesThePonderMoveOfItsLine) {
+  struct Case {
+    std::string position, go, answer;
+  };
+  const Case cases[] = {
+      {"fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go depth 4", "bestmove d1d8"},
+      {"fen 7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", "go depth 4", "bestmove b1b7 ponder h8g8"},
+      {"startpos", "go depth 2", "bestmove "},  // from the book: no line at all
+  };
+  Uci uci;
+  for (const Case& c : cases) {
+    uci.send("position " + c.position);
+    const std::vector<std::string> lines = uci.go(c.go);
+    if (c.answer == "bestmove ")
+      EXPECT_EQ(words(lines.back()).size(), 2u) << lines.back();
+    else
+      EXPECT_EQ(lines.back(), c.answer) << c.position;
+  }
+}
+
+// "searchmoves" searches only the legal moves it lists (up to the next
+// keyword), or every move when none of them is legal, and the full move list
+// is back for the next search.
+TEST(Uci, SearchmovesSearchesOnlyTheListedMoves) {
+  struct Case {
+    std::string fen, go;
+    std::vector<std::string> allowed;
+  };
+  const std::string mate_in_1 = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";
+  const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+  const Case cases[] = {
+      {start, "go depth 5 searchmoves a2a3 h2h3", {"a2a3", "h2h3"}},  // not the book either
+      {start, "go searchmoves a2a3 e2e5 A2A3 h2h3 depth 3", {"a2a3", "h2h3"}},
+      {mate_in_1, "go depth 4 searchmoves d1d7 g1f1", {"d1d7", "g1f1"}},  // the mate excluded
+      {MIDDLEGAME, "go searchmoves h2h3 depth 3", {"h2h3"}},
+  };
+  Uci uci;
+  for (const Case& c : cases) {
+    uci.send("position fen " + c.fen);
+    const std::vector<std::string> lines = uci.go(c.go);
+    for (const std::string& line : lines) {
+      const std::string first = line.rfind("info depth ", 0) == 0 ? word(line.substr(line.find(" pv ")), 1)
+                                : line.rfind("bestmove ", 0) == 0 ? word(line, 1)
+                                                                  : "";
+      if (first.empty()) continue;
+      EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), first), c.allowed.end()) << c.go << ": " << line;
+    }
+  }
+  // A list without a legal move restricts nothing.
+  uci.send("position fen " + mate_in_1);
+  EXPECT_EQ(uci.best("go depth 4 searchmoves e2e4 d1d9"), "d1d8");
+  // Several lines rank the listed moves only, as many as there are.
+  uci.send("setoption name MultiPV value 3");
+  uci.send("position fen " + MIDDLEGAME);
+  for (const std::vector<std::string>& lines : ranked_lines(uci.go("go depth 4 searchmoves h2h3 a2a3"))) {
+    ASSERT_EQ(lines.size(), 2u);
+    for (const std::string& line : lines) EXPECT_TRUE(word(line, 3) == "h2h3" || word(line, 3) == "a2a3") << line;
+  }
+  uci.send("setoption name MultiPV value 1");
+  // The same tree as a fresh program's once the list is restored.
+  uci.send("setoption name OwnBook value false");
+  uci.send("position fen " + MIDDLEGAME);
+  uci.send("setoption name Clear Hash");
+  const std::vector<std::string> after = uci_lines(uci.go("go depth 5"));
+  Uci fresh;
+  fresh.send("position fen " + MIDDLEGAME);
+  EXPECT_EQ(after, uci_lines(fresh.go("go depth 5")));
 }
 
 // Every search line carries the selective depth and how full the table is;
