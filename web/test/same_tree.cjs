@@ -1,7 +1,8 @@
 // The WebAssembly talvo-uci searches the same tree as the native one: equal
 // node counts at fixed depth on a few positions, one game continued move by
-// move (the tables aged between moves), and an infinite search that runs out
-// of moves to look at before "stop" and still answers it.
+// move (the tables aged between moves), one with the largest hash the page
+// offers, and an infinite search that runs out of moves to look at before
+// "stop" and still answers it.
 //
 //   node --no-experimental-fetch same_tree.cjs WASM-TALVO-UCI.js NATIVE-TALVO-UCI
 'use strict';
@@ -31,6 +32,12 @@ const SESSIONS = [
     ['go depth 6', /^bestmove/],
     ['position startpos moves e2e4 e7e5 g1f3', null],
     ['go depth 6', /^bestmove/],
+  ],
+  // The page's largest table: the module's memory must grow to hold it.
+  [
+    ['setoption name Hash value 256', /^info string hash/],
+    ['position startpos moves d2d4 d7d5', null],
+    ['go depth 7', /^bestmove/],
   ],
   [
     ['position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1', null],
@@ -86,7 +93,7 @@ async function runSession(engine, commands) {
 // moves chosen.
 const signature = (lines) =>
   lines
-    .filter((l) => /^(info depth|bestmove|readyok)/.test(l))
+    .filter((l) => /^(info depth|info string hash|bestmove|readyok)/.test(l))
     .map((l) => l.replace(/ nps \d+ time \d+/, ''));
 
 (async () => {

@@ -1,0 +1,21 @@
+// The engine's Web Worker: talvo-uci in WebAssembly, one UCI command per
+// message in, one line of its output per message out. Commands that arrive
+// before the module is ready wait in order.
+/* global createTalvo */
+importScripts('talvo-uci.js');
+
+const early = [];
+let engine = null;
+
+onmessage = (event) => {
+  if (engine) engine.ccall('talvo_input', null, ['string'], [String(event.data)]);
+  else early.push(String(event.data));
+};
+
+createTalvo({
+  print: (line) => postMessage(line),
+  printErr: (line) => postMessage(`info string stderr ${line}`),
+}).then((module) => {
+  engine = module;
+  for (const line of early.splice(0)) engine.ccall('talvo_input', null, ['string'], [line]);
+});
