@@ -20,6 +20,6 @@ list(JOIN never_unwind "\n" never_unwind)
 file(WRITE ${CMAKE_BINARY_DIR}/asyncify-never-unwind.txt "${never_unwind}\n")
 target_link_options(talvo-uci PRIVATE ${TALVO_WEB_COMMON} -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=262144
                     -sASYNCIFY_REMOVE=@${CMAKE_BINARY_DIR}/asyncify-never-unwind.txt -sMODULARIZE=1
-                    -sEXPORT_NAME=createTalvo -sEXPORTED_FUNCTIONS=_main,_talvo_input -sEXPORTED_RUNTIME_METHODS=ccall)
+                    -sEXPORT_NAME=createTalvo)
 set_property(TARGET talvo-uci APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/asyncify-never-unwind.txt)
 target_link_options(talvo-bench PRIVATE ${TALVO_WEB_COMMON} -sEXIT_RUNTIME=1)

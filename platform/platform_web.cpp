@@ -1,7 +1,11 @@
 // Web side of the platform layer, for the engine compiled to WebAssembly and
 // run in a Web Worker (or under node). There is no standard input: the page
-// hands each command line to the module's talvo_input(), which queues its
-// bytes here and wakes a reader that waits for them.
+// hands each command line to the module's talvoInput(line), which queues its
+// bytes on the JavaScript side and wakes a reader that waits for them; the
+// engine takes them from there. Nothing calls into the module from outside
+// while it waits: a call made then (ccall and the like) would leave its
+// arguments on the C stack until the waiting main() returns, which it never
+// does, and a long session would run the stack out.
 //
 // The engine has one thread, so a search only sees a new message once it
 // gives the worker's event loop a turn. The clock poll does that through
@@ -14,24 +18,35 @@
 // browser clamps to 4 ms once timers nest.
 #include <emscripten.h>
 
-#include <cstring>
 #include <new>
-#include <string>
 
 #include "platform/platform.h"
 #include "raw_input.h"
 
 namespace {
-
 constexpr double YIELD_MS = 10;
-
-// Bytes queued by talvo_input and not yet read.
-std::string queued;
 double last_yield = 0;
-
 }  // namespace
 
 // clang-format off
+EM_JS(void, install_input, (), {
+  Module["talvoQueue"] = [];
+  Module["talvoInput"] = (line) => {
+    const queue = Module["talvoQueue"];
+    for (const byte of new TextEncoder().encode(String(line) + "\n")) queue.push(byte);
+    const wake = Module["talvoWake"];
+    if (wake) wake();
+  };
+});
+
+EM_JS(int, queued_bytes, (), { return Module["talvoQueue"].length; });
+
+EM_JS(int, take_queued, (char* buffer, int size), {
+  const bytes = Module["talvoQueue"].splice(0, size);
+  HEAPU8.set(bytes, buffer);
+  return bytes.length;
+});
+
 EM_ASYNC_JS(void, wait_for_input, (), {
   await new Promise((resolve) => { Module["talvoWake"] = resolve; });
   Module["talvoWake"] = null;
@@ -44,35 +59,20 @@ EM_ASYNC_JS(void, yield_to_events, (), {
     channel.port2.postMessage(0);
   });
 });
-
-EM_JS(void, wake_reader, (), {
-  const wake = Module["talvoWake"];
-  if (wake) wake();
-});
 // clang-format on
 
-// Called from JavaScript with one command line (a line end is added).
-extern "C" EMSCRIPTEN_KEEPALIVE void talvo_input(const char* line) {
-  queued += line;
-  queued += '\n';
-  wake_reader();
-}
-
 bool input_ready() {
-  if (queued.empty() && emscripten_get_now() - last_yield >= YIELD_MS) {
+  if (queued_bytes() == 0 && emscripten_get_now() - last_yield >= YIELD_MS) {
     yield_to_events();
     last_yield = emscripten_get_now();
   }
-  return !queued.empty();
+  return queued_bytes() > 0;
 }
 
 long read_input(char* buffer, std::size_t size) {
-  while (queued.empty()) wait_for_input();
-  const std::size_t n = queued.size() < size ? queued.size() : size;
-  std::memcpy(buffer, queued.data(), n);
-  queued.erase(0, n);
+  while (queued_bytes() == 0) wait_for_input();
   last_yield = emscripten_get_now();
-  return static_cast<long>(n);
+  return take_queued(buffer, static_cast<int>(size));
 }
 
 std::int32_t tick_ms() {
@@ -81,7 +81,7 @@ std::int32_t tick_ms() {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(ms));
 }
 
-void init_io() {}
+void init_io() { install_input(); }
 
 // A WebAssembly memory has no huge pages and no pages to fault in: the
 // module's heap serves large tables like any other block.

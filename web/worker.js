@@ -8,7 +8,7 @@ const early = [];
 let engine = null;
 
 onmessage = (event) => {
-  if (engine) engine.ccall('talvo_input', null, ['string'], [String(event.data)]);
+  if (engine) engine.talvoInput(String(event.data));
   else early.push(String(event.data));
 };
 
@@ -17,5 +17,5 @@ createTalvo({
   printErr: (line) => postMessage(`info string stderr ${line}`),
 }).then((module) => {
   engine = module;
-  for (const line of early.splice(0)) engine.ccall('talvo_input', null, ['string'], [line]);
+  for (const line of early.splice(0)) engine.talvoInput(line);
 });

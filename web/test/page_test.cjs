@@ -231,7 +231,9 @@ async function main() {
         worker.terminate();
         return result;
       });
-      expect(times.every((t) => t < 100), `answers took ${times.map((t) => t.toFixed(0)).join(', ')} ms`);
+      const shown = times.map((t) => t.toFixed(1)).join(', ');
+      expect(times.every((t) => t < 100), `answers took ${shown} ms`);
+      console.log(`     isready, isready, stop answered in ${shown} ms`);
     });
 
     await check('the levels offer talvo-uci\'s strengths exactly when it advertises them', async () => {
@@ -278,6 +280,7 @@ async function main() {
       await waitForBoard(page, piecesOf(pos));
       // 0.1 s to think, and the page's round trip on a busy machine.
       expect(took < 2000, `the answer took ${took} ms`);
+      console.log(`     1. e4 ${moves[1]} on the board ${took} ms after the drop`);
       const lastMove = await page.$$eval('cg-board square.last-move', (s) => s.length);
       expect(lastMove === 2, 'the last move is not highlighted');
     });
@@ -377,6 +380,7 @@ async function main() {
         return performance.now() - start;
       });
       expect(stoppedIn < 200, `stopped after ${stoppedIn.toFixed(0)} ms`);
+      console.log(`     analysis stopped ${stoppedIn.toFixed(1)} ms after the button`);
       const nodes = await page.$eval('#nodes', (n) => n.textContent);
       await sleep(400);
       expect((await page.$eval('#nodes', (n) => n.textContent)) === nodes, 'the panel still changes');

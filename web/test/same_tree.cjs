@@ -39,6 +39,13 @@ const SESSIONS = [
     ['position startpos moves d2d4 d7d5', null],
     ['go depth 7', /^bestmove/],
   ],
+  // A long session: thousands of lines that arrive while talvo waits for
+  // input must not wear anything out.
+  [
+    ...Array.from({ length: 3000 }, () => [`position startpos moves ${'g1f3 g8f6 f3g1 f6g8 '.repeat(40).trim()}`, null]),
+    ['isready', /^readyok/],
+    ['go depth 5', /^bestmove/],
+  ],
   [
     ['position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1', null],
     ['go infinite', /^info .*score mate 1 nodes/],
@@ -94,14 +101,14 @@ async function runSession(engine, commands) {
 const signature = (lines) =>
   lines
     .filter((l) => /^(info depth|info string hash|bestmove|readyok)/.test(l))
-    .map((l) => l.replace(/ nps \d+ time \d+/, ''));
+    .map((l) => l.replace(/ nps \d+/, '').replace(/ time \d+/, ''));
 
 (async () => {
   let failed = 0;
   for (const commands of SESSIONS) {
     const native = signature(await runSession(startNativeEngine(), withoutBook(commands)));
     const wasm = signature(await runSession(await startWasmEngine(wasmModule), withoutBook(commands)));
-    const title = commands.map(([c]) => c).join(' / ');
+    const title = commands.length > 6 ? `${commands.length} commands, from ${commands[0][0].slice(0, 40)}…` : commands.map(([c]) => c).join(' / ');
     if (native.length === 0 || JSON.stringify(native) !== JSON.stringify(wasm)) {
       failed++;
       console.log(`DIFFERENT: ${title}\n native:\n  ${native.join('\n  ')}\n wasm:\n  ${wasm.join('\n  ')}`);

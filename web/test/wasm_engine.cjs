@@ -1,5 +1,5 @@
 // Runs the WebAssembly talvo-uci under node, fed the way the page's worker
-// feeds it: one command line per talvo_input call, every printed line
+// feeds it: one command line per talvoInput call, every printed line
 // collected. Node must run with --no-experimental-fetch, or the module tries
 // to fetch its .wasm by URL.
 'use strict';
@@ -23,7 +23,7 @@ async function startWasmEngine(moduleFile) {
   return {
     lines,
     send(line) {
-      engine.ccall('talvo_input', null, ['string'], [line]);
+      engine.talvoInput(line);
     },
     // The first line from now on that matches `pattern`.
     next(pattern, timeoutMs = 120000) {
