@@ -14,14 +14,21 @@ namespace {
 const std::map<std::string, double> FIRST_MOVES = {{"e2e4", 0.35}, {"d2d4", 0.30}, {"g1f3", 0.15},
                                                    {"c2c4", 0.10}, {"b2b4", 0.06}, {"f2f4", 0.04}};
 
+// The book's move is announced and played at once, with or without thinking
+// output, whether "post" comes before or after "new", and as the reply to the
+// user's move as well.
 TEST(BookPlay, GoInTheStartPositionPlaysABookMoveWithOrWithoutThinkingOutput) {
-  for (const char* mode : {"post", "nopost"}) {
-    const std::vector<std::string> lines = xboard_lines(std::string("new\n") + mode + "\ngo\n");
-    ASSERT_EQ(lines.size(), 2u) << mode;
-    EXPECT_EQ(lines[0], "0 0 0 0 (Book)") << mode;
-    ASSERT_EQ(lines[1].rfind("move ", 0), 0u) << mode;
+  for (const char* commands : {"new\npost\ngo\n", "new\nnopost\ngo\n", "post\nnew\ngo\n", "nopost\nnew\ngo\n"}) {
+    const std::vector<std::string> lines = xboard_lines(commands);
+    ASSERT_EQ(lines.size(), 2u) << commands;
+    EXPECT_EQ(lines[0], "0 0 0 0 (Book)") << commands;
+    ASSERT_EQ(lines[1].rfind("move ", 0), 0u) << commands;
     EXPECT_EQ(FIRST_MOVES.count(lines[1].substr(5)), 1u) << lines[1];
   }
+  const std::vector<std::string> reply = xboard_lines("new\ne2e4\n");
+  ASSERT_EQ(reply.size(), 2u);
+  EXPECT_EQ(reply[0], "0 0 0 0 (Book)");
+  EXPECT_TRUE(reply[1].rfind("move ", 0) == 0 && is_move(reply[1].substr(5))) << reply[1];
 }
 
 // Loose bounds (five standard deviations): the draws come from the process's

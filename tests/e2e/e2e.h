@@ -2,6 +2,7 @@
 // way an interface or a person at a terminal drives it.
 #pragma once
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,25 @@ inline std::string xboard_session(const std::string& commands, const std::vector
 
 inline std::vector<std::string> xboard_lines(const std::string& commands) {
   return split_lines(xboard_session(commands));
+}
+
+// The words of a line, split at white space.
+inline std::vector<std::string> words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+// Coordinate move text ("e2e4", "e7e8q"), optionally followed by one of the
+// given marks (a thinking line's "!" or "?").
+inline bool is_move(const std::string& w, const char* marks = "") {
+  std::string m = w;
+  if (!m.empty() && *marks && std::string(marks).find(m.back()) != std::string::npos) m.pop_back();
+  if (m.size() != 4 && !(m.size() == 5 && std::string("nbrq").find(m[4]) != std::string::npos)) return false;
+  for (int i = 0; i < 4; i += 2)
+    if (m[i] < 'a' || m[i] > 'h' || m[i + 1] < '1' || m[i + 1] > '8') return false;
+  return true;
 }
 
 // Moves separated by spaces, one per line.

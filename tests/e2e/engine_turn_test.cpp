@@ -11,33 +11,11 @@ namespace {
 // 21 men: the book is never asked, the search always decides.
 const std::string MIDDLEGAME = "r4rk1/pp3ppp/2n5/3q4/3P4/5N2/PP3PPP/R2Q1RK1 w - - 0 15";
 
-std::vector<std::string> words(const std::string& line) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (start <= line.size()) {
-    size_t end = line.find(' ', start);
-    if (end == std::string::npos) end = line.size();
-    out.push_back(line.substr(start, end - start));
-    start = end + 1;
-  }
-  return out;
-}
-
 bool is_number(const std::string& w, bool signed_ok) {
   size_t i = signed_ok && !w.empty() && w[0] == '-' ? 1 : 0;
   if (i == w.size()) return false;
   for (; i < w.size(); ++i)
     if (w[i] < '0' || w[i] > '9') return false;
-  return true;
-}
-
-// Coordinate move text, optionally followed by one of the given marks.
-bool is_move(const std::string& w, const char* marks = "") {
-  std::string m = w;
-  if (!m.empty() && *marks && std::string(marks).find(m.back()) != std::string::npos) m.pop_back();
-  if (m.size() != 4 && !(m.size() == 5 && std::string("nbrq").find(m[4]) != std::string::npos)) return false;
-  for (int i = 0; i < 4; i += 2)
-    if (m[i] < 'a' || m[i] > 'h' || m[i + 1] < '1' || m[i + 1] > '8') return false;
   return true;
 }
 
@@ -59,14 +37,8 @@ int iteration_of(const std::string& line) { return std::stoi(line); }
 // The thinking lines without their elapsed-time field.
 std::vector<std::string> untimed_thinking(const std::string& out) {
   std::vector<std::string> lines;
-  for (const std::string& line : split_lines(out)) {
-    if (!is_thinking_line(line)) continue;
-    std::vector<std::string> w = words(line);
-    w.erase(w.begin() + 2);
-    std::string joined;
-    for (const std::string& x : w) joined += x + " ";
-    lines.push_back(joined);
-  }
+  for (const std::string& line : split_lines(out))
+    if (is_thinking_line(line)) lines.push_back(untimed(line));
   return lines;
 }
 
@@ -188,22 +160,6 @@ TEST(EngineTurn, ClearlyLostEngineResigns) {
   // A resigned game takes no more moves.
   EXPECT_EQ(xboard_session("setboard k7/8/8/8/8/8/8/KQR5 b - - 0 1\nnopost\nsd 3\ngo\ngo\nb1b2\ngo\n"),
             xboard_session("setboard k7/8/8/8/8/8/8/KQR5 b - - 0 1\nnopost\nsd 3\ngo\n"));
-}
-
-TEST(EngineTurn, BookMoveIsAnnouncedAndPlayedAtOnce) {
-  const std::vector<std::string> first_moves = {"e2e4", "d2d4", "g1f3", "c2c4", "b2b4", "f2f4"};
-  for (const char* post : {"post", "nopost"}) {
-    std::vector<std::string> lines = xboard_lines(std::string(post) + "\nnew\ngo\n");
-    ASSERT_EQ(lines.size(), 2u) << post;
-    EXPECT_EQ(lines[0], "0 0 0 0 (Book)");
-    ASSERT_TRUE(is_move_line(lines[1]));
-    EXPECT_NE(std::find(first_moves.begin(), first_moves.end(), lines[1].substr(5)), first_moves.end()) << lines[1];
-  }
-  // The reply to a user move comes from the book as well.
-  std::vector<std::string> lines = xboard_lines("new\ne2e4\n");
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "0 0 0 0 (Book)");
-  EXPECT_TRUE(is_move_line(lines[1]));
 }
 
 TEST(EngineTurn, SameSearchAfterNewOrSetboardWhateverCameBefore) {

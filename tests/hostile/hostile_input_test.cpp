@@ -255,19 +255,18 @@ TEST(HostileInput, FinishedGameRefusesPlayAndNewLeavesNoTrace) {
   ASSERT_EQ(fresh.find("(Book)"), std::string::npos) << "the probe position must be out of book";
   const std::string reused = clean_session(mate + "go\ne2e4\nresult 1-0 {Checkmate}\nlevel 40 0:30 0\ntime 1\n" +
                                            "otim 99999\nsetboard " + MIDDLEGAME + "\nsd 5\ngo\ngo\nforce\n" + probe);
-  auto untimed = [](const std::string& out) {
+  auto thinking_and_moves = [](const std::string& out) {
     std::vector<std::string> lines;
     for (const std::string& line : split_lines(out)) {
-      const size_t a = line.find(' '), b = line.find(' ', a + 1), c = line.find(' ', b + 1);
-      if (c != std::string::npos && std::isdigit(static_cast<unsigned char>(line[0])))
-        lines.push_back(line.substr(0, b) + line.substr(c));
+      if (std::isdigit(static_cast<unsigned char>(line[0])) && words(line).size() > 3)
+        lines.push_back(untimed(line));
       else if (line.rfind("move ", 0) == 0)
         lines.push_back(line);
     }
     return lines;
   };
-  const std::vector<std::string> expected = untimed(fresh);
-  const std::vector<std::string> got = untimed(reused);
+  const std::vector<std::string> expected = thinking_and_moves(fresh);
+  const std::vector<std::string> got = thinking_and_moves(reused);
   ASSERT_FALSE(expected.empty());
   ASSERT_GE(got.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(got.end() - expected.size(), got.end()), expected);

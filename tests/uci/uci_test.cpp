@@ -20,14 +20,6 @@ bool is_digits(const std::string& text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// Coordinate move text.
-bool is_move(const std::string& m) {
-  if (m.size() != 4 && !(m.size() == 5 && std::string("nbrq").find(m[4]) != std::string::npos)) return false;
-  for (int i = 0; i < 4; i += 2)
-    if (m[i] < 'a' || m[i] > 'h' || m[i + 1] < '1' || m[i + 1] > '8') return false;
-  return true;
-}
-
 // One of the twenty first moves of the side whose men start on `back` and
 // `pawns` ('1' and '2' for white).
 bool is_first_move(const std::string& m, char back, char pawns) {
@@ -83,13 +75,6 @@ class Uci : public Session {
     return lines;
   }
 };
-
-std::vector<std::string> words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> out;
-  for (std::string w; in >> w;) out.push_back(w);
-  return out;
-}
 
 // An info line as "depth score nodes pv...", the first move marked "!" for a
 // lower bound and "?" for an upper bound, as the xboard lines mark them.
