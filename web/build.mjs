@@ -3,8 +3,8 @@
 // engine's WebAssembly module, all in one folder.
 //
 //   node build.mjs OUT-DIR WASM-DIR [NODE-MODULES-DIR]
-import { build } from 'esbuild';
 import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'fs';
+import { createRequire } from 'module';
 import { dirname, join, resolve } from 'path';
 import { fileURLToPath } from 'url';
 
@@ -14,6 +14,9 @@ if (!out || !wasm) {
   console.error('usage: node build.mjs OUT-DIR WASM-DIR [NODE-MODULES-DIR]');
   process.exit(2);
 }
+// esbuild from the packages installed for this build, wherever they are.
+const { build } = createRequire(join(modules, 'esbuild', 'package.json'))('esbuild');
+
 mkdirSync(out, { recursive: true });
 mkdirSync(join(out, 'download'), { recursive: true });
 
