@@ -37,12 +37,23 @@ constexpr long long CLOCK_SHARE = 40;
 // moves to go, those moves and one in reserve), plus three quarters of the
 // increment. The budget itself is the cap: the driver starts no iteration
 // past half of it, and the next iteration takes longer than the ones before
-// it together, so nearly every move spends the whole budget. No move ever
-// gets more than half the clock, which leaves the increment its use without
-// ever running the clock dry.
+// it together, so nearly every move spends the whole budget.
+//
+// With moves to go the control refills the clock, so a move may have half
+// of it. In sudden death a move gets at most a twentieth: once the clock is
+// short a move spends less than the increment brings, and the clock settles
+// near twenty increments (some 0.2 s at 1+0.01) instead of a few
+// milliseconds above Move Overhead, where one late reply from a busy
+// machine would lose the game on time.
+constexpr long long SUDDEN_DEATH_CAP = 20;
+
 long long horizon_budget(const SearchLimits& l) {
-  const long long moves = l.moves_to_go > 0 ? std::min(l.moves_to_go + 1, l.clock_horizon) : l.clock_horizon;
-  return std::min<long long>(l.clock_ms / moves + l.increment_ms * 3 / 4, l.clock_ms / 2);
+  const long long increment_share = l.increment_ms * 3 / 4;
+  if (l.moves_to_go > 0) {
+    const long long moves = std::min(l.moves_to_go + 1, l.clock_horizon);
+    return std::min<long long>(l.clock_ms / moves + increment_share, l.clock_ms / 2);
+  }
+  return std::min<long long>(l.clock_ms / l.clock_horizon + increment_share, l.clock_ms / SUDDEN_DEATH_CAP);
 }
 
 int clamp_ms(long long ms) { return static_cast<int>(std::clamp<long long>(ms, INT32_MIN, INT32_MAX)); }

@@ -20,12 +20,14 @@ TEST_F(UciLimitsTest, GoGivesTheBudgetOfTheSideToMove) {
       {"", "go movetime 500", 470},
       {"", "go movetime 10", 5},  // too short to keep the overhead back: half of it
       // Sudden death: a 45th of the clock less the overhead plus 3/4 of the
-      // increment, never more than half the clock.
+      // increment, never more than a twentieth of the clock, so that a short
+      // clock spends less than the increment and grows back.
       {"", "go wtime 10000 btime 10000 winc 100 binc 100", 296},
       {"", "go wtime 60000 btime 1000 winc 1000 binc 0", 2082},
       {"e2e4", "go wtime 60000 btime 1000 winc 1000 binc 0", 21},
       {"", "go wtime 60000 btime 60000", 1332},
-      {"", "go wtime 2000 btime 2000 winc 2000 binc 2000", 985},  // half the clock
+      {"", "go wtime 2000 btime 2000 winc 2000 binc 2000", 98},
+      {"", "go wtime 200 btime 200 winc 10 binc 10", 8},
       {"", "go wtime 99999999999999 btime 1", INT_MAX},
       // Moves to go: shared over those moves and one more, or over 45 when
       // that is fewer; the last move of a control gets half the clock.
@@ -33,6 +35,7 @@ TEST_F(UciLimitsTest, GoGivesTheBudgetOfTheSideToMove) {
       {"", "go wtime 100000 btime 100000 movestogo 40", 2438},
       {"", "go wtime 60000 btime 60000 movestogo 100", 1332},
       {"", "go wtime 5000 btime 5000 movestogo 1", 2485},
+      {"", "go wtime 2000 btime 2000 winc 2000 binc 2000 movestogo 5", 985},
       {"", "go wtime 60000 btime 60000 movestogo -3", 1332},
       // A spent or unreadable clock is known to be spent: move at once.
       {"", "go wtime 10 btime 10", 0},
