@@ -95,5 +95,5 @@ foreach(target IN LISTS talvo_pgo_targets)
 endforeach()
 # The invariant checker runs only in checking builds and the tests, so no
 # trained program links it.
-set_property(SOURCE ${CMAKE_SOURCE_DIR}/position/check.cpp TARGET_DIRECTORY talvo_position
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/position/invariants.cpp TARGET_DIRECTORY talvo_position
              APPEND PROPERTY COMPILE_OPTIONS -Wno-missing-profile)

@@ -1,4 +1,4 @@
-// Attack and pin queries. Everything is a table lookup through the rotated
+// The pin finder. Everything is a table lookup through the rotated
 // occupancies: one shift, one mask and one read per line, no ray walking.
 #include "movegen/movegen.h"
 

@@ -1,4 +1,4 @@
-// talvo command loop: protocol state, line reading and the commands.
+// talvo xboard front end: protocol state, line reading and the commands.
 //
 // The loop is the only reader of standard input. Each line is either a
 // command (its first word, compared in lower case) or move text. Input is read
