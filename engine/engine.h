@@ -68,7 +68,7 @@ constexpr int INPUT_LINE_SIZE = 512;
 // Reads the next line of `in` into `line` (INPUT_LINE_SIZE bytes), line end
 // included. Of a longer line only the first 511 characters are kept and the
 // rest up to its line end is skipped. False at the end of input.
-bool read_line(std::FILE* in, char* line);
+bool read_command_line(std::FILE* in, char* line);
 // Runs one input line (a command or move text) exactly as one pass of the
 // loop does after reading it; false when the line was "quit". The line may be
 // edited in place.

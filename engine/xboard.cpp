@@ -309,7 +309,7 @@ bool execute_line(char* line) {
   return run_command(cmd, args);
 }
 
-bool read_line(std::FILE* in, char* line) {
+bool read_command_line(std::FILE* in, char* line) {
   // fgets writes a terminator into the last byte only when the line fills the
   // buffer; a NUL inside the line cannot fool this the way strlen would be.
   line[LINE_SIZE - 1] = 1;
@@ -330,7 +330,7 @@ void command_loop() {
   for (;;) {
     if (!xboard_mode) print_prompt();
     std::fflush(stdout);
-    if (!read_line(stdin, line)) exit_engine(1);
+    if (!read_command_line(stdin, line)) exit_engine(1);
     if (!execute_line(line)) return;
   }
 }

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::FILE* in = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
   if (in == nullptr) std::abort();
   char line[INPUT_LINE_SIZE];
-  while (read_line(in, line)) {
+  while (read_command_line(in, line)) {
     limits.depth = depth;
     execute_line(line);  // "quit" only makes it return false
     xboard_mode = true;
