@@ -125,16 +125,14 @@ inline u64 free_piece_attacks(int s, int code, u64 targets) {
 // are cut to them here. The pinned men handled are cleared from *pinned.
 template <bool Filter, class Sink>
 inline void for_each_piece(u64* pinned, u64 men, u64 targets, Sink sink) {
-  // clang-format off
-  TALVO_CHECK("gen", (men & (w_pawn | b_pawn))==0);
-  // clang-format on
+  TALVO_CHECK("gen", (men & (w_pawn | b_pawn)) == 0, "(men & (w_pawn | b_pawn))==0");
   while (men & *pinned) {
     const int s = lsb(men & *pinned);
     men &= clear_bit[s];
     *pinned &= clear_bit[s];
     const int code = board[s];
     if ((code & TYPE) == KING) {
-      TALVO_CHECK("gen", 0);
+      TALVO_CHECK("gen", 0, "0");
     }
     sink(s, code, slider_attacks(s, code) & pin_ray[s]);
   }

@@ -173,9 +173,10 @@ inline int record_repetitions(int first, int last, int enough) {
 
 // ---------------------------------------------------------------- assertions
 // Consistency checks that stay active in every build: a failure reports the
-// expression, the source name and the line, then aborts.
+// text given with the check (its expression as a reader knows it), the
+// source name and the line, then aborts.
 [[noreturn]] void assert_fail(const char* expr, const char* file, int line);
-#define TALVO_CHECK(file, expr) ((expr) ? (void)0 : assert_fail(#expr, file, __LINE__))
+#define TALVO_CHECK(file, expr, text) ((expr) ? (void)0 : assert_fail(text, file, __LINE__))
 
 // The invariant checker: recomputes the bitboards, rotated occupancies,
 // counts and material, king squares and key from `board`, `side` and row p,

@@ -3,8 +3,8 @@
 // the sixteen bitboards, the rotated occupancies, counts and material in step;
 // put_piece, remove_piece and move_piece add the piece terms of the key. A
 // Move carries its captured and moving codes, so nothing here reads the board
-// except to check it agrees with the move. The checks' expressions are kept
-// unformatted: their text is what a failure reports.
+// except to check it agrees with the move; a failed check reports the text
+// given with it.
 #include "position/position.h"
 
 namespace {
@@ -30,56 +30,51 @@ static_assert(counted[KNIGHT] == 1 && counted[BLACK + KING] == 1 && counted[PAWN
 // key make found, so neither pays for the key term by term through memory.
 // The public placement primitives below add the key term to these.
 
+// The squares of `m` change membership in the sets of a man of code c: its
+// code's set, its colour's set and its slider union, if any.
+[[gnu::always_inline]] inline void flip_sets(int c, u64 m) {
+  bitboard[c] ^= m;
+  bitboard[c & 8] ^= m;
+  diag_sliders ^= m & diag_mask[c];
+  orth_sliders ^= m & orth_mask[c];
+}
+
+// A man of code c joins (one) or leaves (minus one) the counts: its code's,
+// its colour's material and its colour's piece count.
+[[gnu::always_inline]] inline void count_man(int c, int one) {
+  piece_count[c] += one;
+  piece_count[c & 8] += one * piece_value[c];
+  piece_count[(c & 8) + 4] += one * static_cast<int>(counted[c]);
+}
+
 // A man is set down on an empty square.
 [[gnu::always_inline]] inline void drop_man(int c1, u32 b1) {
-  // clang-format off
-  TALVO_CHECK("move", board[b1]==ESQ);
-  // clang-format on
+  TALVO_CHECK("move", board[b1] == ESQ, "board[b1]==ESQ");
   board[b1] = c1;
-  const u64 bit = square_bit[b1];
-  bitboard[c1] |= bit;
-  bitboard[c1 & 8] |= bit;
+  flip_sets(c1, square_bit[b1]);
   occ_file |= file_rot[b1];
   occ_diag7 |= diag7_rot[b1];
   occ_diag9 |= diag9_rot[b1];
-  piece_count[c1] += 1;
-  piece_count[c1 & 8] += piece_value[c1];
-  piece_count[(c1 & 8) + 4] += static_cast<int>(counted[c1]);
-  diag_sliders |= bit & diag_mask[c1];
-  orth_sliders |= bit & orth_mask[c1];
+  count_man(c1, 1);
 }
 
 // A man other than a king is lifted off its square.
 [[gnu::always_inline]] inline void lift_man(int c1, u32 b2) {
-  // clang-format off
-  TALVO_CHECK("move", (board[b2]==c1) && ((c1 & TYPE) != KING));
-  // clang-format on
+  TALVO_CHECK("move", board[b2] == c1 && (c1 & TYPE) != KING, "(board[b2]==c1) && ((c1 & TYPE) != KING)");
   board[b2] = ESQ;
-  const u64 keep = clear_bit[b2];
-  bitboard[c1] &= keep;
-  bitboard[c1 & 8] &= keep;
+  flip_sets(c1, square_bit[b2]);
   occ_file &= ~file_rot[b2];
   occ_diag7 &= ~diag7_rot[b2];
   occ_diag9 &= ~diag9_rot[b2];
-  piece_count[c1] -= 1;
-  piece_count[c1 & 8] -= piece_value[c1];
-  piece_count[(c1 & 8) + 4] -= static_cast<int>(counted[c1]);
-  diag_sliders &= keep | ~diag_mask[c1];
-  orth_sliders &= keep | ~orth_mask[c1];
+  count_man(c1, -1);
 }
 
 // A man steps from b1 to the empty square b2.
 [[gnu::always_inline]] inline void step_man(int c1, u32 b1, u32 b2) {
-  // clang-format off
-  TALVO_CHECK("move", board[b1]==c1 && board[b2]==ESQ);
-  // clang-format on
+  TALVO_CHECK("move", board[b1] == c1 && board[b2] == ESQ, "board[b1]==c1 && board[b2]==ESQ");
   board[b1] = ESQ;
   board[b2] = c1;
-  const u64 m = square_bit[b1] | square_bit[b2];
-  bitboard[c1] ^= m;
-  bitboard[c1 & 8] ^= m;
-  diag_sliders ^= m & diag_mask[c1];
-  orth_sliders ^= m & orth_mask[c1];
+  flip_sets(c1, square_bit[b1] | square_bit[b2]);
   occ_file ^= file_rot[b1] | file_rot[b2];
   occ_diag7 ^= diag7_rot[b1] | diag7_rot[b2];
   occ_diag9 ^= diag9_rot[b1] | diag9_rot[b2];
@@ -90,52 +85,29 @@ static_assert(counted[KNIGHT] == 1 && counted[BLACK + KING] == 1 && counted[PAWN
 // victim and then moving the taker in. The victim leaves the sets first, as a
 // taker of the same slider kind must stay in them on b2.
 [[gnu::always_inline]] inline void take_man(int c1, int c2, u32 b1, u32 b2) {
-  // clang-format off
-  TALVO_CHECK("move", board[b1]==c1 && board[b2]==c2 && (c2 & TYPE) != KING);
-  // clang-format on
+  TALVO_CHECK("move", board[b1] == c1 && board[b2] == c2 && (c2 & TYPE) != KING,
+              "board[b1]==c1 && board[b2]==c2 && (c2 & TYPE) != KING");
   board[b1] = ESQ;
   board[b2] = c1;
-  const u64 keep = clear_bit[b2];
-  bitboard[c2] &= keep;
-  bitboard[c2 & 8] &= keep;
-  diag_sliders &= keep | ~diag_mask[c2];
-  orth_sliders &= keep | ~orth_mask[c2];
-  const u64 m = square_bit[b1] | square_bit[b2];
-  bitboard[c1] ^= m;
-  bitboard[c1 & 8] ^= m;
-  diag_sliders ^= m & diag_mask[c1];
-  orth_sliders ^= m & orth_mask[c1];
+  flip_sets(c2, square_bit[b2]);
+  flip_sets(c1, square_bit[b1] | square_bit[b2]);
   occ_file &= ~file_rot[b1];
   occ_diag7 &= ~diag7_rot[b1];
   occ_diag9 &= ~diag9_rot[b1];
-  piece_count[c2] -= 1;
-  piece_count[c2 & 8] -= piece_value[c2];
-  piece_count[(c2 & 8) + 4] -= static_cast<int>(counted[c2]);
+  count_man(c2, -1);
 }
 
 // The taker goes back from b2 to b1 and the victim reappears on b2.
 [[gnu::always_inline]] inline void untake_man(int c1, int c2, u32 b1, u32 b2) {
-  // clang-format off
-  TALVO_CHECK("move", board[b2]==c1 && board[b1]==ESQ);
-  // clang-format on
+  TALVO_CHECK("move", board[b2] == c1 && board[b1] == ESQ, "board[b2]==c1 && board[b1]==ESQ");
   board[b2] = c2;
   board[b1] = c1;
-  const u64 m = square_bit[b1] | square_bit[b2];
-  bitboard[c1] ^= m;
-  bitboard[c1 & 8] ^= m;
-  diag_sliders ^= m & diag_mask[c1];
-  orth_sliders ^= m & orth_mask[c1];
-  const u64 bit = square_bit[b2];
-  bitboard[c2] |= bit;
-  bitboard[c2 & 8] |= bit;
-  diag_sliders |= bit & diag_mask[c2];
-  orth_sliders |= bit & orth_mask[c2];
+  flip_sets(c1, square_bit[b1] | square_bit[b2]);
+  flip_sets(c2, square_bit[b2]);
   occ_file |= file_rot[b1];
   occ_diag7 |= diag7_rot[b1];
   occ_diag9 |= diag9_rot[b1];
-  piece_count[c2] += 1;
-  piece_count[c2 & 8] += piece_value[c2];
-  piece_count[(c2 & 8) + 4] += static_cast<int>(counted[c2]);
+  count_man(c2, 1);
 }
 
 // The key term of a man on a square, read from the key table in place (the
