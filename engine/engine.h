@@ -86,8 +86,9 @@ int play_game_move(Move move);
 bool take_back();
 
 // ---------------------------------------------------------------- bench
-// Fixed-depth searches of built-in positions on the engine's 16 MB table;
-// the node total at the default depth is the engine's behaviour signature.
+// Fixed-depth searches of built-in positions on the transposition table in
+// use (talvo-bench and talvo-uci's bench give it BENCH_HASH_MB); the node
+// total at the default depth is the engine's behaviour signature.
 // `each` (optional) runs after every position's search with its 1-based
 // index. The last position searched stays loaded.
 constexpr int BENCH_DEFAULT_DEPTH = 7;
