@@ -100,6 +100,13 @@ std::vector<std::string> uci_lines(const std::vector<std::string>& output) {
   return lines;
 }
 
+// The depth of the last search line of a go's output ("" when none): the
+// "info currmove" lines of a search past its first second come after it.
+std::string last_depth(const std::vector<std::string>& output) {
+  const std::vector<std::string> lines = uci_lines(output);
+  return lines.empty() ? "" : word(lines.back(), 0);
+}
+
 // talvo's thinking lines of `commands` in the same form (scores as "cp N").
 std::vector<std::string> xboard_lines(const std::string& commands) {
   std::vector<std::string> lines;
@@ -308,8 +315,9 @@ TEST(Uci, LevelsSearchLessButNeverGiveAwayWhatTheySee) {
   uci.send("setoption name UCI_Elo value 800");
   uci.send("position fen " + MIDDLEGAME);
   const std::vector<std::string> weak = uci.go("go depth 12");
-  ASSERT_GE(weak.size(), 2u);
-  EXPECT_LT(std::stoi(words(weak[weak.size() - 2])[2]), 5) << weak[weak.size() - 2];
+  const std::string weak_depth = last_depth(weak);
+  ASSERT_FALSE(weak_depth.empty());
+  EXPECT_LT(std::stoi(weak_depth), 5);
   struct Case {
     std::string fen, move;
   };
@@ -328,7 +336,7 @@ TEST(Uci, LevelsSearchLessButNeverGiveAwayWhatTheySee) {
   uci.send("setoption name UCI_LimitStrength value false");
   uci.send("position fen " + MIDDLEGAME);
   const std::vector<std::string> full = uci.go("go depth 6");
-  EXPECT_EQ(words(full[full.size() - 2])[2], "6");
+  EXPECT_EQ(last_depth(full), "6");
 }
 
 TEST(Uci, PositionsLoadThroughTheGameRecordAndBadOnesAreReported) {
