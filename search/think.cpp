@@ -50,7 +50,7 @@ constexpr long long SUDDEN_DEATH_CAP = 20;
 long long horizon_budget(const SearchLimits& l) {
   const long long increment_share = l.increment_ms * 3 / 4;
   if (l.moves_to_go > 0) {
-    const long long moves = std::min(l.moves_to_go + 1, l.clock_horizon);
+    const long long moves = std::min(l.moves_to_go + 1LL, static_cast<long long>(l.clock_horizon));
     return std::min<long long>(l.clock_ms / moves + increment_share, l.clock_ms / 2);
   }
   return std::min<long long>(l.clock_ms / l.clock_horizon + increment_share, l.clock_ms / SUDDEN_DEATH_CAP);

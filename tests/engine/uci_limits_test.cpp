@@ -37,6 +37,7 @@ TEST_F(UciLimitsTest, GoGivesTheBudgetOfTheSideToMove) {
       {"", "go wtime 5000 btime 5000 movestogo 1", 2485},
       {"", "go wtime 2000 btime 2000 winc 2000 binc 2000 movestogo 5", 985},
       {"", "go wtime 60000 btime 60000 movestogo -3", 1332},
+      {"", "go wtime 60000 btime 60000 movestogo 99999999999999", 1332},  // the count saturates
       // A spent or unreadable clock is known to be spent: move at once.
       {"", "go wtime 10 btime 10", 0},
       {"", "go wtime x btime y", 0},
