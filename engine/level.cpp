@@ -1,7 +1,7 @@
 // Playing levels for people: what UCI_LimitStrength and UCI_Elo ask for.
 //
 // A level is a smaller search, not a strong one that blunders at random. Its
-// node budget halves for every step down the scale, so a low level looks
+// node budget shrinks step by step down the scale, so a low level looks
 // fewer plies ahead and misses the tactics a person can find against it.
 // Lower levels also search the best LEVEL_LINES root moves, each scored
 // exactly, and now and then prefer one that is only a little worse than the
@@ -18,15 +18,18 @@
 #include "search/search.h"
 
 namespace {
-// Measured against the anchor: 100,000 nodes for the 1400 level, and about
-// 40 Elo for each doubling of the nodes above it, where a doubling buys a
-// third of a ply; below it a doubling is worth more, as every ply seen finds
-// a tactic the level would have missed. The top levels' budgets are more
-// than a full-strength search spends at 10+0.1.
-constexpr int BASE_ELO = 1400;
-constexpr double BASE_NODES = 100000;
-constexpr double ELO_PER_DOUBLING_ABOVE = 40;
-constexpr double ELO_PER_DOUBLING_BELOW = 100;
+// The single-line search's nodes at the measured levels; a level between
+// two of them lies on the straight line between their logarithms. Lower
+// down a doubling is worth more, as every ply seen finds a tactic the level
+// would have missed.
+struct LevelNodes {
+  int elo;
+  double nodes;
+};
+constexpr LevelNodes LEVEL_NODES[] = {{800, 1860}, {1400, 25000}, {1600, 160000}, {1700, 700000}};
+static_assert(LEVEL_NODES[0].elo == LEVEL_ELO_MIN && LEVEL_NODES[3].elo == LEVEL_ELO_MAX);
+// Four exact root lines reach a depth on about four times one line's nodes.
+constexpr double LINES_COST = 4;
 // The choice among near moves starts below SPREAD_TOP, with a spread of
 // SPREAD_PER_ELO centipawns for each Elo below it. Above it the levels
 // search one line, which reaches deeper on the same nodes.
@@ -52,10 +55,17 @@ double next_unit() {
 
 void limit_to_level(SearchLimits& l, int elo) {
   elo = std::clamp(elo, LEVEL_ELO_MIN, LEVEL_ELO_MAX);
-  const double step = elo >= BASE_ELO ? ELO_PER_DOUBLING_ABOVE : ELO_PER_DOUBLING_BELOW;
-  const auto budget = static_cast<std::int64_t>(BASE_NODES * std::exp2((elo - BASE_ELO) / step));
-  l.nodes = l.nodes > 0 ? std::min(l.nodes, budget) : std::max<std::int64_t>(budget, 1);
-  if (spread_of(elo) > 0) l.lines = std::max(l.lines, LEVEL_LINES);
+  int i = 1;
+  while (LEVEL_NODES[i].elo < elo) ++i;
+  const LevelNodes &low = LEVEL_NODES[i - 1], &high = LEVEL_NODES[i];
+  double nodes =
+      low.nodes * std::pow(high.nodes / low.nodes, static_cast<double>(elo - low.elo) / (high.elo - low.elo));
+  if (spread_of(elo) > 0) {
+    l.lines = std::max(l.lines, LEVEL_LINES);
+    nodes *= LINES_COST;
+  }
+  const auto budget = std::max<std::int64_t>(static_cast<std::int64_t>(nodes), 1);
+  l.nodes = l.nodes > 0 ? std::min(l.nodes, budget) : budget;
 }
 
 Move level_move(Move searched, int elo) {
