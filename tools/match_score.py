@@ -13,10 +13,10 @@ without a result, a time forfeit, an illegal move, a false claim, an engine
 process that crashed or wrote to standard error.
 """
 
+import argparse
 import math
 import os
 import re
-import sys
 from dataclasses import dataclass, field
 
 RESULTS = ("1-0", "0-1", "1/2-1/2", "*")
@@ -351,36 +351,20 @@ def score(directories, expected=0, stopped="", seconds=None):
     return lines, failed
 
 
-USAGE = "usage: match-score [--games N] [--strict] [--stopped] [--seconds S] DIR..."
-
-
 def main(argv):
     """The command line of tools/match-score; returns the exit status."""
-    expected, strict, stopped, seconds = 0, False, "", None
-    args = list(argv)
-    try:
-        while args and args[0].startswith("--"):
-            option = args.pop(0)
-            if option == "--strict":
-                strict = True
-            elif option == "--stopped":
-                stopped = "the match did not finish in time and was stopped"
-            elif option in ("--games", "--seconds") and args:
-                value = int(args.pop(0))
-                if option == "--games":
-                    expected = value
-                else:
-                    seconds = value
-            else:
-                raise ValueError(option)
-    except ValueError:
-        args = []
-    if not args:
-        print(USAGE, file=sys.stderr)
-        return 2
-    lines, failed = score(args, expected, stopped, seconds)
+    parser = argparse.ArgumentParser(prog="match-score", description="Scores match directories written by tools/match.")
+    parser.add_argument("directories", metavar="DIR", nargs="+", help="a match directory")
+    parser.add_argument("--games", metavar="N", type=int, default=0,
+                        help="the number of games that should have been played")
+    parser.add_argument("--strict", action="store_true", help="exit 1 on any abnormal ending or engine crash")
+    parser.add_argument("--stopped", action="store_true", help="the match was stopped before its end")
+    parser.add_argument("--seconds", metavar="S", type=int, help="the match's duration, for the summary")
+    args = parser.parse_args(argv)
+    stopped = "the match did not finish in time and was stopped" if args.stopped else ""
+    lines, failed = score(args.directories, args.games, stopped, args.seconds)
     print("\n".join(lines))
-    if strict and failed:
+    if args.strict and failed:
         print("FAILED")
         return 1
     return 0

@@ -19,6 +19,7 @@ TOOLS = os.path.join(HERE, "..", "..", "tools")
 MATCH = os.path.join(TOOLS, "match")
 sys.path.insert(0, TOOLS)
 import match_score  # noqa: E402
+import process_group  # noqa: E402
 
 _loader = importlib.machinery.SourceFileLoader("match_tool", MATCH)
 match_tool = importlib.util.module_from_spec(importlib.util.spec_from_loader("match_tool", _loader))
@@ -213,9 +214,9 @@ class Options(unittest.TestCase):
             (["--games", "ten"], "--games needs a positive number"),
             (["--max-moves", "-1"], "--max-moves needs a number"),
             (["--concurrency", "0"], "--concurrency needs a positive number"),
-            (["--tc"], "option --tc needs a value"),
-            (["--games", "2", "--colour"], "unknown option --colour"),
-            (["games"], "unknown option games"),
+            (["--tc"], "argument --tc: expected one argument"),
+            (["--games", "2", "--colour"], "unrecognized arguments: --colour"),
+            (["games"], "unrecognized arguments: games"),
         ]:
             with self.subTest(args=args):
                 with self.assertRaises(match_tool.UsageError) as raised:
@@ -259,7 +260,7 @@ class ProcessGroups(unittest.TestCase):
         # A leader deaf to SIGTERM, its child, and a grandchild orphaned by
         # its own parent's exit (as an engine is when xboard kills the
         # wrapper): all must be gone when end() returns.
-        group = match_tool.Group(["sh", "-c", 'trap "" TERM; sleep 100 & echo $!; (sleep 100 & echo $!); wait'],
+        group = process_group.Group(["sh", "-c", 'trap "" TERM; sleep 100 & echo $!; (sleep 100 & echo $!); wait'],
                                  stdout=subprocess.PIPE, text=True)
         pids = [group.pid, int(group.process.stdout.readline()), int(group.process.stdout.readline())]
         self.assertTrue(group.running())

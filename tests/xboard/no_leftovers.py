@@ -19,6 +19,10 @@ import subprocess
 import sys
 import time
 
+sys.dont_write_bytecode = True  # keep the source tree free of __pycache__
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from process_group import live_processes  # noqa: E402
+
 PR_SET_CHILD_SUBREAPER = 36
 
 
@@ -27,26 +31,11 @@ def become_subreaper():
         raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER)")
 
 
-def _stat(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        head, tail = f.read().rsplit(")", 1)
-    fields = tail.split()
-    return head.split("(", 1)[1], fields[0], int(fields[1])  # name, state, parent
-
-
 def descendants(root=None):
     """Live processes below `root` (default: this process), with their
     command lines."""
     root = root or os.getpid()
-    parents = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                name, state, parent = _stat(int(entry))
-            except (OSError, IndexError, ValueError):
-                continue
-            if state != "Z":
-                parents[int(entry)] = parent
+    parents = {pid: parent for pid, (parent, _) in live_processes().items()}
     found, frontier = {}, [root]
     while frontier:
         parent = frontier.pop()
