@@ -289,16 +289,8 @@ MoveEntry* captures(MoveEntry* list, int p) {
   return pawn_captures<Us>(list, p, pinned);
 }
 
-template <int Us>
-MoveEntry* quiets(MoveEntry* list, int p) {
-  u64 pinned = find_pins();
-  list = castles<Us>(list, p);
-  list = gen_piece_moves(list, ~(w_men | b_men), &pinned, bitboard[Us] & ~bitboard[Us + PAWN]);
-  return pawn_quiets<Us>(list, pinned);
-}
-
-// captures followed by quiets in one pass: the same moves in the same
-// order, with the piece attack sets computed once for both stages.
+// captures followed by the quiet moves (castling, piece moves, pawn quiets)
+// in one pass, with the piece attack sets computed once for both stages.
 template <int Us>
 MoveEntry* captures_and_quiets(MoveEntry* list, int p) {
   u64 pinned = find_pins();
@@ -456,9 +448,6 @@ MoveEntry* gen_ep(MoveEntry* list, int ep, u64 pinned) {
 
 MoveEntry* gen_captures(MoveEntry* list, int p) {
   return side == WHITE ? captures<WHITE>(list, p) : captures<BLACK>(list, p);
-}
-MoveEntry* gen_quiets(MoveEntry* list, int p) {
-  return side == WHITE ? quiets<WHITE>(list, p) : quiets<BLACK>(list, p);
 }
 MoveEntry* gen_evasions(MoveEntry* list, int p) {
   return side == WHITE ? evasions<WHITE>(list, p) : evasions<BLACK>(list, p);

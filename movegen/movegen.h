@@ -66,9 +66,8 @@ inline int popcount(u64 b) {
 MoveEntry* gen_piece_moves(MoveEntry* list, u64 targets, u64* pinned, u64 men);
 MoveEntry* gen_ep(MoveEntry* list, int ep, u64 pinned);
 MoveEntry* gen_captures(MoveEntry* list, int p);
-MoveEntry* gen_quiets(MoveEntry* list, int p);
-// Out of check: what gen_captures and then gen_quiets write, in the same
-// order, with each man's attack set computed once for both stages.
+// Out of check: the captures, in gen_captures' order, then the quiet moves,
+// with each man's attack set computed once for both stages.
 MoveEntry* gen_captures_and_quiets(MoveEntry* list, int p);
 MoveEntry* gen_evasions(MoveEntry* list, int p);
 

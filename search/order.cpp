@@ -62,13 +62,6 @@ bool sort_pass(MoveEntry* first, MoveEntry* end, int k) {
   return swapped;
 }
 
-void order_moves(MoveEntry* first, MoveEntry* end, int ply, Move hash_move) {
-  score_moves(first, end, ply, hash_move);
-  const long n = end - first;
-  for (int k = 0; k < SORT_PASSES && k + 1 < n; ++k)
-    if (!sort_pass(first, end, k)) break;
-}
-
 void update_history(Move move, int ply, int depth) {
   if (is_tactical(move)) return;
   history[side >> 3][history_index(move)] += static_cast<u32>(depth) * static_cast<u32>(depth);

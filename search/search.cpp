@@ -147,8 +147,8 @@ int search(int alpha, int beta, int depth, int ply) {
   // What quiescence children are evaluated from.
   const int now = depth == 0 ? evaluate() : 0;
 
-  // 5. Every move with the current window, in the order order_moves would
-  // leave: its k-th pass runs only once move k is reached, and pass 0 only
+  // 5. Every move with the current window, in the order the sort passes
+  // leave: the k-th pass runs only once move k is reached, and pass 0 only
   // once move 1 is, the first move being the one it would bring forward.
   Move best = 0;
   bool in_order = false;

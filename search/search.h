@@ -83,13 +83,12 @@ static_assert(MAX_PLY < MAX_ROWS);
 constexpr int PV_SIZE = MAX_PLY + 2;
 extern Move pv[PV_SIZE][PV_SIZE];
 extern int pv_length[MAX_ROWS];
-// Scores every entry, then runs the bubble passes (at most SORT_PASSES; a pass
-// that swaps nothing ends them, the rest being in order).
-void order_moves(MoveEntry* first, MoveEntry* end, int ply, Move hash_move);
-// The two halves of order_moves, for a caller that runs pass k only when it
-// reaches entry k: pass k moves the first of the best-scored entries from k
-// onward to entry k and touches nothing before it; false when it swapped
-// nothing. score_moves returns the entry pass 0 would bring to the front.
+// Move ordering: score_moves scores every entry, then at most SORT_PASSES
+// bubble passes bring the best forward (a pass that swaps nothing ends them,
+// the rest being in order). The caller runs pass k only when it reaches entry
+// k: pass k moves the first of the best-scored entries from k onward to entry
+// k and touches nothing before it; false when it swapped nothing.
+// score_moves returns the entry pass 0 would bring to the front.
 constexpr int SORT_PASSES = 5;
 MoveEntry* score_moves(MoveEntry* first, MoveEntry* end, int ply, Move hash_move);
 bool sort_pass(MoveEntry* first, MoveEntry* end, int k);

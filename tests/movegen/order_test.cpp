@@ -10,7 +10,7 @@ TEST(Order, StartPosition) {
   ASSERT_TRUE(load(start_fen));
   MoveEntry list[MAX_MOVES];
   EXPECT_EQ(gen_captures(list, 0), list);
-  EXPECT_EQ(list_text(list, gen_quiets(list, 0)),
+  EXPECT_EQ(list_text(list, gen_legal(list, 0)),
             "b1a3 b1c3 g1f3 g1h3 a2a3 b2b3 c2c3 d2d3 e2e3 f2f3 g2g3 h2h3 a2a4 b2b4 c2c4 d2d4 e2e4 f2f4 g2g4 h2h4");
 }
 

@@ -86,17 +86,16 @@ TEST(Reference, RandomPositionsMatch) {
   random_games(std::getenv("TALVO_SANITIZED") ? 4 : 25, 7, [](int p, MoveEntry* first, MoveEntry* end) {
     std::vector<Move> got;
     for (MoveEntry* e = first; e != end; ++e) got.push_back(e->move);
-    // Quiescence runs the capture stage alone; the two stages one after the
-    // other must give the same list in the same order as the one-pass
-    // generation of the full-width search.
-    static MoveEntry staged[MAX_MOVES];
-    const std::vector<Move> stages = [&] {
-      std::vector<Move> moves;
-      MoveEntry* stage_end = in_check() ? gen_evasions(staged, p) : gen_quiets(gen_captures(staged, p), p);
-      for (MoveEntry* e = staged; e != stage_end; ++e) moves.push_back(e->move);
-      return moves;
-    }();
-    ASSERT_EQ(stages, got);
+    // Quiescence runs the capture stage alone: out of check it must give
+    // the front of the full-width search's one-pass list, in the same order.
+    if (!in_check()) {
+      static MoveEntry staged[MAX_MOVES];
+      const MoveEntry* const stage_end = gen_captures(staged, p);
+      const std::vector<Move> captures(got.begin(), got.begin() + std::min(got.size(), size_t(stage_end - staged)));
+      std::vector<Move> stage;
+      for (const MoveEntry* e = staged; e != stage_end; ++e) stage.push_back(e->move);
+      ASSERT_EQ(stage, captures);
+    }
     std::vector<Move> want = reference_moves(p);
     std::sort(got.begin(), got.end());
     std::sort(want.begin(), want.end());

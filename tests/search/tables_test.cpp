@@ -312,6 +312,13 @@ TEST_F(TableTest, OwedPassesSurviveAnyNumberOfSearches) {
 
 // ---------------------------------------------------------------- ordering
 
+// The whole ordering the search applies lazily, one pass per move reached.
+void order_moves(MoveEntry* first, MoveEntry* end, int ply, Move hash_move) {
+  score_moves(first, end, ply, hash_move);
+  for (int k = 0; k < SORT_PASSES && k + 1 < end - first; ++k)
+    if (!sort_pass(first, end, k)) break;
+}
+
 int score_of(const char* fen, const char* text, Move hash_move = 0) {
   EXPECT_TRUE(load_fen(fen)) << fen;
   MoveEntry list[MAX_MOVES];
