@@ -10,9 +10,6 @@
 // side gets straight-line code without a branch per move.
 #include "movegen/movegen.h"
 
-MoveEntry legal_moves[MAX_MOVES];
-int legal_count;
-
 #if defined(__x86_64__)
 // Read during static initialisation, possibly before the runtime has filled
 // in its processor model (MinGW does no such set-up on its own): ask it to

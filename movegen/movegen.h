@@ -9,15 +9,6 @@
 
 #include "position/position.h"
 
-struct MoveEntry {
-  Move move;
-  std::int32_t score;
-};
-static_assert(sizeof(MoveEntry) == 8);
-// The most entries any generator writes for one position (no legal position
-// has more than 218 moves): the size of every move list.
-constexpr int MAX_MOVES = 256;
-
 // ---------------------------------------------------------------- attacks
 // 1 when a man of colour `by` (0 white, otherwise black) attacks square s.
 // Pawns, knights, diagonal and orthogonal sliders, king, first hit wins; the
@@ -87,10 +78,6 @@ int count_legal(int p, bool hardware = hardware_popcount);
 constexpr int MAX_PERFT_DEPTH = MAX_ROWS - 2;
 u64 perft(int depth, int p, bool bulk);
 u64 perft_divide(int depth, bool bulk, void (*each)(Move move, u64 nodes));
-
-// The legal moves of the game position (row 0), rebuilt after every change.
-extern MoveEntry legal_moves[MAX_MOVES];
-extern int legal_count;
 
 // Side to move in check at the current position.
 inline bool in_check() { return side == WHITE ? attacked(w_king_sq, BLACK) : attacked(b_king_sq, WHITE); }

@@ -1,5 +1,6 @@
 // talvo position, the board state: piece codes, the one global position, its
-// keys, the game record and the consistency checks.
+// keys, the game record with the legal moves of the game position, and the
+// consistency checks.
 //
 // Layout. The position is a set of plain globals: a 64-entry mailbox `board`,
 // sixteen bitboards indexed by piece code (the colour slots 0/8 hold all men of
@@ -159,6 +160,20 @@ static_assert(sizeof(GameRecord) == 24);
 constexpr int RECORD_SIZE = 201;
 extern GameRecord game_record[RECORD_SIZE];
 extern int record_top;
+
+// A move list's entry: the move and the score it is ordered by.
+struct MoveEntry {
+  Move move;
+  std::int32_t score;
+};
+static_assert(sizeof(MoveEntry) == 8);
+// The most entries any generator writes for one position (no legal position
+// has more than 218 moves): the size of every move list.
+constexpr int MAX_MOVES = 256;
+// The legal moves of the game position (row 0): the game rebuilds them after
+// every change to it, and the root search keeps its best lines in front.
+extern MoveEntry legal_moves[MAX_MOVES];
+extern int legal_count;
 
 // The repetition scan over the game record: how many entries hold hash_key
 // at distances first, first + 2, ... plies back from entry record_top (so

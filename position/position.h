@@ -2,7 +2,7 @@
 // the Move word, and the operations that change the position (make, unmake,
 // loading a position text). Its parts, each in its own header:
 //   board.h      piece codes, the position's globals and keys, the game
-//                record, the consistency checks;
+//                record and its legal moves, the consistency checks;
 //   geometry.h   masks and attack tables, constant and computed;
 //   move_word.h  the Move word's fields and its text.
 // Other modules include this header only.

@@ -1,4 +1,5 @@
-// The one global position, its key views and the game record.
+// The one global position, its key views, the game record and its legal
+// moves.
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,6 +17,8 @@ u64 state_keys[48];
 u64 side_key;
 GameRecord game_record[RECORD_SIZE];
 int record_top;
+MoveEntry legal_moves[MAX_MOVES];
+int legal_count;
 
 // The piece keys are the table itself read as 16 rows of 64; codes 0, 4, 8
 // and 12 never stand on a square, so their rows double as the state keys.
