@@ -10,18 +10,6 @@
 // side gets straight-line code without a branch per move.
 #include "movegen/movegen.h"
 
-#if defined(__x86_64__)
-// Read during static initialisation, possibly before the runtime has filled
-// in its processor model (MinGW does no such set-up on its own): ask it to
-// first.
-const bool hardware_popcount = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("popcnt") != 0;
-}();
-#else
-const bool hardware_popcount = false;
-#endif
-
 namespace {
 
 constexpr u64 FILE_A = 0x0101010101010101ull;
@@ -357,9 +345,9 @@ MoveEntry* evasions(MoveEntry* list, int p) {
 // writes one entry per destination it counts a destination set at once.
 
 // pawn_moves, counted: a pinned origin keeps only destinations on its ray.
-template <bool Hardware>
+template <bool Instruction>
 inline int count_pawn_moves(u64 dests, int offset, u64 pinned) {
-  if (!pinned) return popcount<Hardware>(dests);
+  if (!pinned) return popcount<Instruction>(dests);
   int n = 0;
   for (; dests; dests &= dests - 1) {
     const int to = lsb(dests), from = to - offset;
@@ -372,43 +360,44 @@ inline int count_pawn_moves(u64 dests, int offset, u64 pinned) {
 // promotion_sets over every target, counted: each destination is four moves
 // (the queen of the capture stage, the three under-promotions of the quiet
 // stage).
-template <int Us, bool Hardware>
+template <int Us, bool Instruction>
 inline int count_promotions(u64 pinned) {
   using P = Pawns<Us>;
   const u64 pawns = bitboard[P::code] & P::seventh;
   if (!pawns) return 0;
   const u64 enemy = bitboard[Us ^ 8], empty = ~(w_men | b_men);
-  return 4 * (count_pawn_moves<Hardware>(P::cap_a(pawns) & enemy, P::to_a, pinned) +
-              count_pawn_moves<Hardware>(P::push(pawns) & empty, P::up, pinned) +
-              count_pawn_moves<Hardware>(P::cap_h(pawns) & enemy, P::to_h, pinned));
+  return 4 * (count_pawn_moves<Instruction>(P::cap_a(pawns) & enemy, P::to_a, pinned) +
+              count_pawn_moves<Instruction>(P::push(pawns) & empty, P::up, pinned) +
+              count_pawn_moves<Instruction>(P::cap_h(pawns) & enemy, P::to_h, pinned));
 }
 
-template <int Us, bool Hardware>
+template <int Us, bool Instruction>
 int count_captures_and_quiets(int p) {
   using P = Pawns<Us>;
   u64 pinned = find_pins();
   int n = 0;
   for_each_piece<false>(&pinned, bitboard[Us] & ~bitboard[Us + PAWN], ~bitboard[Us],
-                        [&](int, int, u64 dests) { n += popcount<Hardware>(dests & ~bitboard[Us]); });
+                        [&](int, int, u64 dests) { n += popcount<Instruction>(dests & ~bitboard[Us]); });
   const u64 enemy = bitboard[Us ^ 8], empty = ~(w_men | b_men);
   const u64 pawns = bitboard[P::code], movers = pawns & ~P::seventh;
-  n += count_pawn_moves<Hardware>(P::cap_a(movers) & enemy, P::to_a, pinned);
-  n += count_pawn_moves<Hardware>(P::cap_h(movers) & enemy, P::to_h, pinned);
+  n += count_pawn_moves<Instruction>(P::cap_a(movers) & enemy, P::to_a, pinned);
+  n += count_pawn_moves<Instruction>(P::cap_h(movers) & enemy, P::to_h, pinned);
   MoveEntry scratch[4];
   if (ep_square[p]) n += static_cast<int>(gen_ep(scratch, ep_square[p], pinned) - scratch);
   n += static_cast<int>(castles<Us>(scratch, p) - scratch);
-  n += count_pawn_moves<Hardware>(P::push(movers) & empty, P::up, pinned);
-  n += count_pawn_moves<Hardware>(P::push(P::push(pawns & P::start_rank) & empty) & empty, 2 * P::up, pinned);
-  return n + count_promotions<Us, Hardware>(pinned);
+  n += count_pawn_moves<Instruction>(P::push(movers) & empty, P::up, pinned);
+  n += count_pawn_moves<Instruction>(P::push(P::push(pawns & P::start_rank) & empty) & empty, 2 * P::up, pinned);
+  return n + count_promotions<Us, Instruction>(pinned);
 }
 
-template <bool Hardware>
+template <bool Instruction>
 int count_moves(int p) {
   if (in_check()) {
     MoveEntry scratch[MAX_MOVES];
     return static_cast<int>(gen_evasions(scratch, p) - scratch);
   }
-  return side == WHITE ? count_captures_and_quiets<WHITE, Hardware>(p) : count_captures_and_quiets<BLACK, Hardware>(p);
+  return side == WHITE ? count_captures_and_quiets<WHITE, Instruction>(p)
+                       : count_captures_and_quiets<BLACK, Instruction>(p);
 }
 
 }  // namespace
@@ -459,4 +448,4 @@ MoveEntry* gen_legal(MoveEntry* list, int p) {
   return gen_captures_and_quiets(list, p);
 }
 
-int count_legal(int p, bool hardware) { return hardware ? count_moves<true>(p) : count_moves<false>(p); }
+int count_legal(int p) { return popcount_instruction ? count_moves<true>(p) : count_moves<false>(p); }

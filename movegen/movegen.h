@@ -32,27 +32,6 @@ extern u64 pin_ray[64];
 // Empties the pin cache (tests that edit the board behind the key's back).
 void reset_pin_cache();
 
-// ---------------------------------------------------------------- population count
-// The processor's instruction where it has one (hardware_popcount, found at
-// start-up), else a bit-parallel count: the default build runs on every
-// x86-64 processor, and callers pick the variant once per call of a whole
-// generator or evaluation.
-extern const bool hardware_popcount;
-template <bool Hardware>
-inline int popcount(u64 b) {
-#if defined(__x86_64__)
-  if (Hardware) {
-    u64 n;
-    asm("popcnt %1, %0" : "=r"(n) : "r"(b));
-    return static_cast<int>(n);
-  }
-#endif
-  b -= (b >> 1) & 0x5555555555555555;
-  b = (b & 0x3333333333333333) + ((b >> 2) & 0x3333333333333333);
-  b = (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0F;
-  return static_cast<int>((b * 0x0101010101010101) >> 56);
-}
-
 // ---------------------------------------------------------------- generators
 MoveEntry* gen_piece_moves(MoveEntry* list, u64 targets, u64* pinned, u64 men);
 MoveEntry* gen_ep(MoveEntry* list, int ep, u64 pinned);
@@ -66,8 +45,8 @@ MoveEntry* gen_evasions(MoveEntry* list, int p);
 // captures followed by quiet moves.
 MoveEntry* gen_legal(MoveEntry* list, int p);
 // The number of moves gen_legal would write, counted set by set (bulk
-// perft); `hardware` as for popcount.
-int count_legal(int p, bool hardware = hardware_popcount);
+// perft).
+int count_legal(int p);
 
 // Perft: the leaves of the legal move tree `depth` plies below the position
 // at row p (1 at depth 0), every move made and unmade; with `bulk` the last

@@ -36,6 +36,38 @@ inline int pop_lsb(u64& b) {
   return s;
 }
 
+// ---------------------------------------------------------------- population count
+// The men of b counted per byte, so per rank: the bit-parallel count stopped
+// before the bytes are summed.
+constexpr u64 byte_counts(u64 b) {
+  b -= (b >> 1) & 0x5555555555555555;
+  b = (b & 0x3333333333333333) + ((b >> 2) & 0x3333333333333333);
+  return (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0F;
+}
+
+// The default build runs on every x86-64 processor, so the instruction is
+// used only where start-up found it (popcount_instruction); otherwise the
+// bytes' counts are summed with one multiply. The move counter and the
+// evaluation pick the variant once per call (the template); everything else
+// calls popcount(b).
+extern bool popcount_instruction;
+// For tests: false runs the bit-parallel count everywhere, true goes back to
+// the instruction where the processor has it.
+void use_popcount_instruction(bool on);
+
+template <bool Instruction>
+inline int popcount(u64 b) {
+#if defined(__x86_64__)
+  if (Instruction) {
+    u64 n;
+    asm("popcnt %1, %0" : "=r"(n) : "r"(b));
+    return static_cast<int>(n);
+  }
+#endif
+  return static_cast<int>((byte_counts(b) * 0x0101010101010101) >> 56);
+}
+inline int popcount(u64 b) { return popcount_instruction ? popcount<true>(b) : popcount<false>(b); }
+
 // ---------------------------------------------------------------- piece codes
 // code = colour | type. The type values make single bit tests classify a man:
 // type & 4 slider, (type & 5) == 5 diagonal, (type & 6) == 6 orthogonal,

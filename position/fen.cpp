@@ -5,7 +5,6 @@
 // keep them) or fails with a short text and falls back to the start position:
 // nothing ever stands on a half-loaded or impossible position. Whether the
 // side to move has a move at all is for the game to decide (engine/game.cpp).
-#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -225,8 +224,7 @@ bool set_position(const char* text) {
   if (attackers_of(side == WHITE ? b_king_sq : w_king_sq, side)) return fail("side not moving is in check");
   // No move uncovers more than a double check, and the evasion generator
   // relies on it: with three checkers the position cannot have arisen.
-  if (std::popcount(attackers_of(side == WHITE ? w_king_sq : b_king_sq, side ^ 8)) > 2)
-    return fail("too many checkers");
+  if (popcount(attackers_of(side == WHITE ? w_king_sq : b_king_sq, side ^ 8)) > 2) return fail("too many checkers");
   if (!ep_plausible()) return fail("ep square gives illegal position");
 
   game_record[0] = GameRecord{hash_key, ep_square[0], fifty[0], castling[0], 0};

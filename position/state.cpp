@@ -20,6 +20,23 @@ int record_top;
 MoveEntry legal_moves[MAX_MOVES];
 int legal_count;
 
+namespace {
+#if defined(__x86_64__)
+// Read during static initialisation, possibly before the runtime has filled
+// in its processor model (MinGW does no such set-up on its own): ask it to
+// first.
+bool processor_has_popcount() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("popcnt") != 0;
+}
+#else
+bool processor_has_popcount() { return false; }
+#endif
+}  // namespace
+
+bool popcount_instruction = processor_has_popcount();
+void use_popcount_instruction(bool on) { popcount_instruction = on && processor_has_popcount(); }
+
 // The piece keys are the table itself read as 16 rows of 64; codes 0, 4, 8
 // and 12 never stand on a square, so their rows double as the state keys.
 void bind_keys() {

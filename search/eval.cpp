@@ -33,26 +33,10 @@ static_assert(CENTRALISATION[27] == 8 && CENTRALISATION[18] == 4 && CENTRALISATI
 
 int centralisation(int s) { return CENTRALISATION[s]; }
 
-// At most four bits: a short loop beats a library population count on
-// targets without the instruction.
-int count_few(u64 b) {
-  int n = 0;
-  for (; b; b &= b - 1) ++n;
-  return n;
-}
-
-// The men of b counted per rank, one count in each byte (a bit-parallel
-// population count stopped before the bytes are summed).
-constexpr u64 rank_counts(u64 b) {
-  b -= (b >> 1) & 0x5555555555555555;
-  b = (b & 0x3333333333333333) + ((b >> 2) & 0x3333333333333333);
-  return (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0F;
-}
-
-// The sum of the ranks (0..7) of the men of b: one multiply weights byte r by
-// r and gathers the products in the top byte. No byte of the product reaches
+// The sum of the ranks (0..7) of the men of b: from the men counted per rank,
+// one multiply weights byte r by r and gathers the products in the top byte. No byte of the product reaches
 // 256 even with every square taken, so nothing carries.
-constexpr int rank_sum(u64 b) { return static_cast<int>((rank_counts(b) * 0x0001020304050607) >> 56); }
+constexpr int rank_sum(u64 b) { return static_cast<int>((byte_counts(b) * 0x0001020304050607) >> 56); }
 static_assert(rank_sum(0xFF00) == 8 && rank_sum(u64{1} << 63) == 7 && rank_sum(~u64{0}) == 224);
 
 // The files holding at least one man of b, one bit per file.
@@ -62,32 +46,24 @@ constexpr int occupied_files(u64 b) {
   b |= b >> 8;
   return static_cast<int>(b & 0xFF);
 }
-constexpr auto BITS_IN_BYTE = [] {
-  std::array<std::uint8_t, 256> a{};
-  for (int i = 1; i < 256; ++i) a[i] = static_cast<std::uint8_t>(a[i >> 1] + (i & 1));
-  return a;
-}();
-static_assert(BITS_IN_BYTE[0xFF] == 8 && BITS_IN_BYTE[0x81] == 2);
 
 // Pawns standing behind another pawn of their colour on the same file: every
 // pawn but the first on each file it holds.
-int doubled_pawns(u64 pawns, int count) { return count - BITS_IN_BYTE[occupied_files(pawns)]; }
+template <bool Instruction>
+int doubled_pawns(u64 pawns, int count) {
+  return count - popcount<Instruction>(static_cast<u64>(occupied_files(pawns)));
+}
 
 // The centralisation of the men of b: by rings with the population count
 // instruction, otherwise a short loop over the (at most four) men.
-template <bool Hardware>
+template <bool Instruction>
 int minor_centralisation(u64 men) {
-  if (Hardware)
+  if (Instruction)
     return 8 * popcount<true>(men & CENTRE) + 4 * popcount<true>(men & INNER_RING) +
            2 * popcount<true>(men & OUTER_RING);
   int sum = 0;
   for (; men; men &= men - 1) sum += centralisation(lsb(men));
   return sum;
-}
-
-template <bool Hardware>
-int centre_pawns(u64 pawns) {
-  return Hardware ? popcount<true>(pawns & CENTRE) : count_few(pawns & CENTRE);
 }
 
 // Everything the evaluation reads, per colour (index side >> 3). Taken from
@@ -159,35 +135,36 @@ EvalInputs inputs_after(Move m) {
   return in;
 }
 
-template <bool Hardware>
+template <bool Instruction>
 int evaluate_inputs(const EvalInputs& in) {
   const u64 w_pawns = in.pawns[0], b_pawns = in.pawns[1];
   int score = in.material[0] - in.material[1];
-  score += CENTRE_PAWN_BONUS * (centre_pawns<Hardware>(w_pawns) - centre_pawns<Hardware>(b_pawns));
+  score += CENTRE_PAWN_BONUS * (popcount<Instruction>(w_pawns & CENTRE) - popcount<Instruction>(b_pawns & CENTRE));
 
   // Advancement: a white pawn scores its rank, a black pawn its distance from
   // the eighth rank.
   const int w_count = in.pawn_count[0], b_count = in.pawn_count[1];
   score += rank_sum(w_pawns) - (7 * b_count - rank_sum(b_pawns));
-  score -= DOUBLED_PAWN_PENALTY * (doubled_pawns(w_pawns, w_count) - doubled_pawns(b_pawns, b_count));
+  score -= DOUBLED_PAWN_PENALTY *
+           (doubled_pawns<Instruction>(w_pawns, w_count) - doubled_pawns<Instruction>(b_pawns, b_count));
 
-  score += minor_centralisation<Hardware>(in.minors[0]) - minor_centralisation<Hardware>(in.minors[1]);
+  score += minor_centralisation<Instruction>(in.minors[0]) - minor_centralisation<Instruction>(in.minors[1]);
   if (in.pieces <= KING_TERM_MAX_PIECES) score += centralisation(in.king_sq[0]) - centralisation(in.king_sq[1]);
   return in.side == BLACK ? -score : score;
 }
 
-int evaluate_with(bool hardware, const EvalInputs& in) {
-  return hardware ? evaluate_inputs<true>(in) : evaluate_inputs<false>(in);
+int evaluate_with(const EvalInputs& in) {
+  return popcount_instruction ? evaluate_inputs<true>(in) : evaluate_inputs<false>(in);
 }
 // The full evaluation of the position after m (kept out of line, so that
 // the quick cases of evaluate_after need no registers saved).
-[[gnu::noinline]] int evaluate_moved(Move m, bool hardware) {
-  return evaluate_with(hardware, side == WHITE ? inputs_after<WHITE>(m) : inputs_after<BLACK>(m));
+[[gnu::noinline]] int evaluate_moved(Move m) {
+  return evaluate_with(side == WHITE ? inputs_after<WHITE>(m) : inputs_after<BLACK>(m));
 }
 }  // namespace
 
-int evaluate(bool hardware) { return evaluate_with(hardware, inputs_now()); }
-int evaluate_after(Move m, int now, bool hardware) {
+int evaluate() { return evaluate_with(inputs_now()); }
+int evaluate_after(Move m, int now) {
   // Rooks and queens are scored by material only, and kings only while few
   // pieces are left: a quiet move of one of those just hands the score to
   // the other side, and a quiet minor or scored king move changes its
@@ -199,5 +176,5 @@ int evaluate_after(Move m, int now, bool hardware) {
     const int gain = centralisation(move_to(m)) - centralisation(move_from(m));
     return -(now + (gain & -static_cast<int>(scored)));
   }
-  return evaluate_moved(m, hardware);
+  return evaluate_moved(m);
 }

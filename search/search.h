@@ -155,11 +155,11 @@ TTSlot tt_slot(u64 key, int slot);
 int tt_hashfull();
 
 // ---------------------------------------------------------------- evaluation and search
-// `hardware` as for popcount: the same score either way.
-int evaluate(bool hardware = hardware_popcount);
+// The static score of the position, for the side to move.
+int evaluate();
 // evaluate() of the position after the legal move m, worked out without
 // playing it; `now` is evaluate() of the position as it stands.
-int evaluate_after(Move m, int now, bool hardware = hardware_popcount);
+int evaluate_after(Move m, int now);
 int quiesce(int alpha, int beta, int ply);
 int search(int alpha, int beta, int depth, int ply);
 

@@ -91,7 +91,10 @@ TEST(Perft, BulkCountAgrees) {
 int count_mismatches(int depth, int p) {
   MoveEntry* end = gen_legal(lists[p], p);
   const int listed = static_cast<int>(end - lists[p]);
-  int bad = count_legal(p, false) != listed || (hardware_popcount && count_legal(p, true) != listed);
+  use_popcount_instruction(false);
+  int bad = count_legal(p) != listed;
+  use_popcount_instruction(true);
+  bad |= count_legal(p) != listed;
   if (depth == 0) return bad;
   for (MoveEntry* e = lists[p]; e != end; ++e) {
     make_move(e->move, p);

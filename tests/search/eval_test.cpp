@@ -7,10 +7,20 @@ namespace {
 
 using EvalTest = SearchTest;
 
+// f() worked out with the bit-parallel count, even where the processor has
+// the instruction.
+template <class F>
+int with_portable_count(F f) {
+  use_popcount_instruction(false);
+  const int result = f();
+  use_popcount_instruction(true);
+  return result;
+}
+
 // Also checks that the bit-parallel count scores as the processor's does.
 int eval_of(const char* fen) {
   EXPECT_TRUE(load_fen(fen)) << fen << ": " << fen_error;
-  EXPECT_EQ(evaluate(false), evaluate()) << fen;
+  EXPECT_EQ(with_portable_count([] { return evaluate(); }), evaluate()) << fen;
   return evaluate();
 }
 
@@ -101,10 +111,11 @@ TEST_F(EvalTest, ScoreAfterAMoveIsTheScoreOnceItIsPlayed) {
     const MoveEntry* const end = gen_legal(moves, 0);
     for (const MoveEntry* e = moves; e < end; ++e) {
       const int now = evaluate();
-      const int predicted = evaluate_after(e->move, now), by_loop = evaluate_after(e->move, now, false);
+      const int predicted = evaluate_after(e->move, now),
+                portable = with_portable_count([&] { return evaluate_after(e->move, now); });
       make_move(e->move, 0);
       ASSERT_EQ(predicted, evaluate()) << fen << " " << move_to_text(e->move);
-      ASSERT_EQ(by_loop, evaluate()) << fen << " " << move_to_text(e->move);
+      ASSERT_EQ(portable, evaluate()) << fen << " " << move_to_text(e->move);
       MoveEntry replies[MAX_MOVES];
       const MoveEntry* const replies_end = gen_legal(replies, 1);
       for (const MoveEntry* r = replies; r < replies_end; ++r) {
