@@ -1,5 +1,5 @@
 // The engine's own moves as an interface sees them: "go" and replies, the
-// thinking lines, depth limits, mates, resignation and determinism.
+// thinking lines, depth limits, mates and determinism.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -145,21 +145,6 @@ TEST(EngineTurn, MatingMoveIsFollowedByItsResult) {
     const std::string& last_thinking = lines[lines.size() - (c.result ? 3 : 2)];
     EXPECT_EQ(last_thinking.substr(last_thinking.find(' ') + 1, 5), c.mate_score) << last_thinking;
   }
-}
-
-TEST(EngineTurn, ClearlyLostEngineResigns) {
-  // Rook and queen down: the search scores the game lost and the material
-  // agrees, so the engine plays its move and gives up.
-  std::vector<std::string> lines = xboard_lines("setboard k7/8/8/8/8/8/8/KQR5 b - - 0 1\nnopost\nsd 3\ngo\n");
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0].rfind("move ", 0), 0u);
-  EXPECT_EQ(lines[1], "1-0 {Black resigns}");
-  lines = xboard_lines("setboard kqr5/8/8/8/8/8/8/K7 w - - 0 1\nnopost\nsd 3\ngo\n");
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[1], "0-1 {White resigns}");
-  // A resigned game takes no more moves.
-  EXPECT_EQ(xboard_session("setboard k7/8/8/8/8/8/8/KQR5 b - - 0 1\nnopost\nsd 3\ngo\ngo\nb1b2\ngo\n"),
-            xboard_session("setboard k7/8/8/8/8/8/8/KQR5 b - - 0 1\nnopost\nsd 3\ngo\n"));
 }
 
 TEST(EngineTurn, SameSearchAfterNewOrSetboardWhateverCameBefore) {

@@ -27,31 +27,37 @@ TEST(AspirationWindow, FailLowLineShowsTheOldBestMoveWithQuestionMark) {
 struct ResignCase {
   const char* fen;
   int depth;
-  bool resigns;
+  const char* result;  // the line after the move; "" when the engine plays on
   const char* why;
 };
 
 TEST(Resignation, NeedsAScoreBelowMinus600AndMoreThan500MaterialDown) {
   const ResignCase cases[] = {
       // Queen, rook and three pawns against queen and two pawns: 600 down.
-      {"7k/4Q1pp/8/8/q7/8/5PPP/4R1K1 b - - 0 1", 4, true, "score -601, 600 down"},
-      {"7k/4Q1pp/8/8/q7/8/5PPP/4R1K1 b - - 0 1", 3, false, "score exactly -600"},
+      {"7k/4Q1pp/8/8/q7/8/5PPP/4R1K1 b - - 0 1", 4, "1-0 {Black resigns}", "score -601, 600 down"},
+      {"7k/4Q1pp/8/8/q7/8/5PPP/4R1K1 b - - 0 1", 3, "", "score exactly -600"},
       // A knight fork wins the queen next move, but the board is exactly 500 down.
-      {"3q3k/5Npp/8/8/8/8/PPP2P2/Q5K1 b - - 0 1", 4, false, "exactly 500 down"},
-      {"3q3k/5Npp/8/8/8/8/PPP2PP1/Q5K1 b - - 0 1", 4, true, "600 down, fork"},
+      {"3q3k/5Npp/8/8/8/8/PPP2P2/Q5K1 b - - 0 1", 4, "", "exactly 500 down"},
+      {"3q3k/5Npp/8/8/8/8/PPP2PP1/Q5K1 b - - 0 1", 4, "1-0 {Black resigns}", "600 down, fork"},
+      // Rook and queen down, for either colour.
+      {"k7/8/8/8/8/8/8/KQR5 b - - 0 1", 3, "1-0 {Black resigns}", "black clearly lost"},
+      {"kqr5/8/8/8/8/8/8/K7 w - - 0 1", 3, "0-1 {White resigns}", "white clearly lost"},
   };
   for (const ResignCase& c : cases) {
     std::vector<std::string> lines =
         xboard_lines("setboard " + std::string(c.fen) + "\nnopost\nst 100\nsd " + std::to_string(c.depth) + "\ngo\n");
     ASSERT_FALSE(lines.empty()) << c.why;
-    if (c.resigns) {
+    EXPECT_EQ(lines[0].rfind("move ", 0), 0u) << c.why;
+    if (*c.result) {
       ASSERT_EQ(lines.size(), 2u) << c.why;
-      EXPECT_EQ(lines[1], "1-0 {Black resigns}") << c.why;
+      EXPECT_EQ(lines[1], c.result) << c.why;
     } else {
       EXPECT_EQ(lines.size(), 1u) << c.why;
-      EXPECT_EQ(lines[0].rfind("move ", 0), 0u) << c.why;
     }
   }
+  // A resigned game takes no more moves.
+  EXPECT_EQ(xboard_session("setboard k7/8/8/8/8/8/8/KQR5 b - - 0 1\nnopost\nsd 3\ngo\ngo\nb1b2\ngo\n"),
+            xboard_session("setboard k7/8/8/8/8/8/8/KQR5 b - - 0 1\nnopost\nsd 3\ngo\n"));
 }
 
 }  // namespace

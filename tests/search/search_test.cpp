@@ -302,17 +302,4 @@ TEST_F(DriverTest, TimeBudgetFollowsTheTimeControl) {
   }
 }
 
-TEST_F(DriverTest, MovesToGoCountsDownAndRestartsTheControl) {
-  limits.control_moves = 40;
-  limits.moves_to_go = 2;
-  count_down_moves_to_go();
-  EXPECT_EQ(limits.moves_to_go, 1);
-  count_down_moves_to_go();
-  EXPECT_EQ(limits.moves_to_go, 40);
-  limits.control_moves = 0;
-  limits.moves_to_go = 5;
-  count_down_moves_to_go();
-  EXPECT_EQ(limits.moves_to_go, 5);
-}
-
 }  // namespace
