@@ -1,7 +1,7 @@
 // POSIX side of the platform layer: the monotonic clock, standard input
 // read straight from file descriptor 0, with poll() to look for input without
 // blocking, and large tables mapped straight from the system. Lines are
-// assembled in line_input.cpp.
+// assembled in line_input.cpp, large blocks faulted in by page_touch.cpp.
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "page_touch.h"
 #include "raw_input.h"
 
 bool input_ready() {
@@ -61,8 +62,7 @@ void* alloc_large(std::size_t bytes) {
 #endif
   // One write per small page faults the whole block in now; on huge pages
   // all but one write in each land on a page already there.
-  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  for (std::size_t i = 0; i < size; i += page) static_cast<volatile char*>(block)[i] = 0;
+  touch_pages(block, size, static_cast<std::size_t>(sysconf(_SC_PAGESIZE)));
   return block;
 }
 

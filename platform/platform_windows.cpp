@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "page_touch.h"
 #include "raw_input.h"
 
 namespace {
@@ -75,7 +76,7 @@ void* alloc_large(std::size_t bytes) {
   // provide each now rather than at the search's first touch.
   SYSTEM_INFO info;
   GetSystemInfo(&info);
-  for (SIZE_T i = 0; i < bytes; i += info.dwPageSize) static_cast<volatile char*>(p)[i] = 0;
+  touch_pages(static_cast<char*>(p), bytes, info.dwPageSize);
   return p;
 }
 
