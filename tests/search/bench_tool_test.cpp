@@ -26,4 +26,20 @@ TEST(BenchTool, NodeTotalIsThePinnedSignature) {
   EXPECT_EQ(lines.back().rfind("Nodes/second: ", 0), 0u) << lines.back();
 }
 
+// The size argument reaches the table: the default size named gives the
+// default's total, and at depth 5 a 4 MB table already loses entries that
+// change the count.
+TEST(BenchTool, HashArgumentSizesTheTable) {
+  const auto total = [](const std::vector<std::string>& args) {
+    const RunResult r = run_program(TALVO_BENCH_BIN, args, "", 300);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = split_lines(r.out);
+    return lines.size() >= 2 ? lines[lines.size() - 2] : r.out;
+  };
+  const std::string by_default = total({"5"});
+  EXPECT_EQ(by_default.rfind("Nodes searched: ", 0), 0u) << by_default;
+  EXPECT_EQ(total({"5", "16"}), by_default);
+  EXPECT_NE(total({"5", "4"}), by_default);
+}
+
 }  // namespace
