@@ -40,14 +40,12 @@ bool answer_help_or_version(int argc, char** argv, void (*print_usage)()) {
 }
 
 int read_argument(const char* text, int low, int high) {
-  // Nine digits always fit an int; more are out of every program's range.
-  long long value = 0;
-  int digits = 0;
-  for (; *text >= '0' && *text <= '9'; ++text, ++digits) {
-    if (digits == 9) return -1;
-    value = value * 10 + (*text - '0');
-  }
-  if (digits == 0 || *text != '\0' || value < low || value > high) return -1;
+  // More than nine digits are out of every program's range.
+  constexpr long MAX_DIGITS = 9;
+  const char* end = text;
+  const long long value = read_saturated(end, high + 1LL);
+  const long digits = end - text;
+  if (digits == 0 || digits > MAX_DIGITS || *end != '\0' || value < low || value > high) return -1;
   return static_cast<int>(value);
 }
 
