@@ -6,6 +6,7 @@ import { normalizeMove } from 'chessops/chess';
 import { Board } from './board.js';
 import { Engine } from './engine.js';
 import { Game, INITIAL_FEN, materialDeficit, positionFromFen, readMove } from './game.js';
+import { keepOffline } from './offline.js';
 
 const STORAGE_KEY = 'talvo-web-game';
 const MOVE_TIMES = [0.1, 0.2, 0.5, 1, 2, 3, 5, 10];
@@ -428,4 +429,5 @@ async function main() {
   think();
 }
 
+keepOffline();
 main();
