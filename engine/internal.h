@@ -5,8 +5,10 @@
 
 #include <cstdarg>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
+#include "search/search.h"
 
 extern const char* const command_names[];
 void command_loop();
@@ -29,6 +31,55 @@ bool uci_execute(const std::string& line);
 [[noreturn]] void uci_loop();
 // "bench": the bench searches, answered as "N nodes N nps".
 void uci_bench(int depth);
+
+// ---------------------------------------------------------------- UCI rooms
+// The loop (uci.cpp) writes every line through uci_send; the options
+// (uci_options.cpp) and the "go" reader (uci_go.cpp) are its two helpers.
+void uci_send(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::vector<std::string> split_words(const std::string& line);
+std::string lower(std::string text);
+// A protocol number: an optional "-", then digits up to the first non-digit
+// (none give 0), saturated well inside 64 bits.
+long long to_number(const std::string& text);
+int to_int(const std::string& text);
+// Digits throughout, after an optional "-".
+bool is_number(const std::string& text);
+
+// The options, in the order of the "uci" reply. Each has one row in the
+// table of uci_options.cpp: its name, type, default, range and what puts a
+// new value in force.
+enum UciOption {
+  OPTION_HASH,
+  OPTION_CLEAR_HASH,
+  OPTION_OWN_BOOK,
+  OPTION_PONDER,
+  OPTION_MOVE_OVERHEAD,
+  OPTION_MULTI_PV,
+  OPTION_LIMIT_STRENGTH,
+  OPTION_ELO,
+  OPTION_COUNT
+};
+// The value in force (a check's is 1 or 0; a button has none).
+int option_value(UciOption option);
+int option_default(UciOption option);
+// The "option" lines of the "uci" reply.
+void send_options();
+// "setoption name NAME [value VALUE]".
+void set_option(const std::vector<std::string>& words);
+// Every option back to its default, without applying it: the table keeps
+// its size.
+void reset_options();
+
+// What a "go" asks for: the search's limits for the side to move, and how
+// the answer waits for the GUI.
+struct GoRequest {
+  SearchLimits limits;
+  bool infinite = false;
+  bool ponder = false;
+  bool restricted = false;         // "searchmoves" was given
+  std::vector<Move> search_moves;  // its legal moves
+};
+GoRequest read_go(const std::vector<std::string>& words);
 
 // ---------------------------------------------------------------- playing levels
 constexpr int LEVEL_ELO_MIN = 800;

@@ -1,5 +1,7 @@
 // talvo-uci's command loop: the UCI protocol around the same engine as the
 // xboard loop (position loader, game record, book, search and time budget).
+// Its options are in uci_options.cpp, the reading of "go" in uci_go.cpp;
+// this file holds the loop, the commands and the search reports.
 //
 // The GUI owns the game: every "position" names the whole game, and "go"
 // asks for a move without playing it. A "position" that continues the game
@@ -17,11 +19,8 @@
 // their "bestmove" waits for "stop" (or, pondering, "ponderhit") even when
 // the search itself is over early (a mate found, no legal move at all).
 #include <algorithm>
-#include <cctype>
-#include <climits>
 #include <cstdarg>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,24 +30,17 @@
 
 UciInput uci_input = {input_waiting, read_line};
 
+void uci_send(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  write_line(MAX_LINE_SIZE, format, args);
+  va_end(args);
+}
+
 namespace {
 
 // Long enough for the move list of any real game (some 13,000 plies).
 constexpr std::size_t LINE_LIMIT = 65536;
-constexpr int HASH_MAX_MB = 2048;
-constexpr int OVERHEAD_DEFAULT_MS = 30;
-constexpr int OVERHEAD_MAX_MS = 5000;
-// Moves the clock is shared over in sudden death: about half of it is left
-// by move 40 at 10+0.1, and the increment carries the rest of the game.
-constexpr int CLOCK_HORIZON = 45;
-// Protocol numbers are saturated well inside 64 bits.
-constexpr long long NUMBER_LIMIT = 1000000000000LL;
-
-bool own_book = true;
-int move_overhead_ms = OVERHEAD_DEFAULT_MS;
-int multi_pv = 1;
-bool limit_strength = false;
-int level_elo = LEVEL_ELO_MAX;
 
 // The game on the board, as the last "position" gave it: its start and the
 // moves played on it (only the legal prefix when a move was refused).
@@ -73,49 +65,6 @@ std::vector<std::string> deferred;
 // "currmove" is reported once the search has run this long.
 constexpr int CURRMOVE_AFTER_MS = 1000;
 
-// One protocol line, flushed at once. Big enough for the longest line of
-// the principal variation.
-void send(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void send(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  write_line(MAX_LINE_SIZE, format, args);
-  va_end(args);
-}
-
-std::vector<std::string> split_words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> words;
-  for (std::string word; in >> word;) words.push_back(word);
-  return words;
-}
-
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// A protocol number: an optional "-", then digits up to the first non-digit
-// (none give 0), saturated at NUMBER_LIMIT.
-long long to_number(const std::string& text) {
-  const char* digits = text.c_str();
-  const bool negative = *digits == '-';
-  if (negative) ++digits;
-  const long long value = read_saturated(digits, NUMBER_LIMIT);
-  return negative ? -value : value;
-}
-
-// Digits throughout, after an optional "-".
-bool is_number(const std::string& text) {
-  const std::size_t first = text.size() > 0 && text[0] == '-' ? 1 : 0;
-  return text.size() > first && std::all_of(text.begin() + static_cast<std::ptrdiff_t>(first), text.end(),
-                                            [](char c) { return c >= '0' && c <= '9'; });
-}
-
-int to_int(const std::string& text) {
-  return static_cast<int>(std::clamp<long long>(to_number(text), INT_MIN, INT_MAX));
-}
-
 // ---------------------------------------------------------------- search reports
 
 // "info" for a new best line or a failed pass. Mate scores are given in
@@ -135,8 +84,8 @@ void send_info(const SearchLine& line) {
   for (int j = 0; j < line.pv_length; ++j) pv += std::string(" ") + move_to_text(line.pv[j]);
   char rank[24] = "";
   if (line.rank > 0) std::snprintf(rank, sizeof rank, " multipv %d", line.rank);
-  send("info depth %d seldepth %d%s score %s%s nodes %lld nps %lld hashfull %d time %lld pv%s", line.depth,
-       line.sel_depth, rank, score, bound, static_cast<long long>(line.nodes), nps, tt_hashfull(), ms, pv.c_str());
+  uci_send("info depth %d seldepth %d%s score %s%s nodes %lld nps %lld hashfull %d time %lld pv%s", line.depth,
+           line.sel_depth, rank, score, bound, static_cast<long long>(line.nodes), nps, tt_hashfull(), ms, pv.c_str());
   // The best line's reply, for "bestmove M ponder R". A failed-low pass
   // shows the old best move alone: its reply still stands.
   if (line.rank > 1) return;
@@ -150,7 +99,7 @@ void send_info(const SearchLine& line) {
 
 void send_root_move(Move move, int number) {
   if (tick_diff(tick_ms(), search_start) + pondered_ms >= CURRMOVE_AFTER_MS)
-    send("info currmove %s currmovenumber %d", move_to_text(move), number);
+    uci_send("info currmove %s currmovenumber %d", move_to_text(move), number);
 }
 
 // The ponder search becomes the engine's own: the go's limits, with the
@@ -169,14 +118,14 @@ void handle_during_search(ReadResult result, const std::string& line) {
     return;
   }
   if (result == READ_LONG_LINE) {
-    send("info string line too long, ignored");
+    uci_send("info string line too long, ignored");
     return;
   }
   const std::vector<std::string> words = split_words(line);
   if (words.empty()) return;
   const std::string command = lower(words[0]);
   if (command == "isready") {
-    send("readyok");
+    uci_send("readyok");
   } else if (command == "stop") {
     stop_requested = true;
   } else if (command == "quit") {
@@ -202,73 +151,6 @@ bool poll_input() {
 
 // ---------------------------------------------------------------- commands
 
-void send_id() {
-  send("id name %s", engine_name);
-  send("id author the talvo developers");
-  send("option name Hash type spin default %d min %d max %d", DEFAULT_HASH_MB, MIN_HASH_MB, HASH_MAX_MB);
-  send("option name Clear Hash type button");
-  send("option name OwnBook type check default true");
-  send("option name Ponder type check default false");
-  send("option name Move Overhead type spin default %d min 0 max %d", OVERHEAD_DEFAULT_MS, OVERHEAD_MAX_MS);
-  send("option name MultiPV type spin default 1 min 1 max %d", MAX_LINES);
-  send("option name UCI_LimitStrength type check default false");
-  send("option name UCI_Elo type spin default %d min %d max %d", LEVEL_ELO_MAX, LEVEL_ELO_MIN, LEVEL_ELO_MAX);
-  send("uciok");
-}
-
-// A check option's value: "true" or "false", anything else reported.
-void set_check(bool& option, const std::string& value, const char* name) {
-  const std::string v = lower(value);
-  if (v == "true" || v == "false")
-    option = v == "true";
-  else
-    send("info string %s takes true or false", name);
-}
-
-// "setoption name NAME [value VALUE]"; names are matched without regard to
-// case, as GUIs differ in how they write them.
-void set_option(const std::vector<std::string>& words) {
-  std::string name, value;
-  std::string* part = nullptr;
-  for (std::size_t i = 1; i < words.size(); ++i) {
-    const std::string word = lower(words[i]);
-    if (word == "name" && part != &value) {
-      part = &name;
-    } else if (word == "value" && part == &name) {
-      part = &value;
-    } else if (part) {
-      if (!part->empty()) *part += ' ';
-      *part += part == &name ? word : words[i];
-    }
-  }
-  if (name == "hash") {
-    // A slip in the GUI's settings must not throw away the table the user
-    // chose: only a number replaces it (out of range, the nearest size).
-    if (is_number(value))
-      send("info string hash %d mb", tt_init(std::clamp(to_int(value), MIN_HASH_MB, HASH_MAX_MB)));
-    else
-      send("info string Hash takes a number of megabytes; the table is kept");
-  } else if (name == "clear hash") {
-    clear_tables();
-  } else if (name == "ownbook") {
-    set_check(own_book, value, "OwnBook");
-  } else if (name == "ponder") {
-    // It only tells the GUI that it may send "go ponder": checked, not kept.
-    bool ponder = false;
-    set_check(ponder, value, "Ponder");
-  } else if (name == "uci_limitstrength") {
-    set_check(limit_strength, value, "UCI_LimitStrength");
-  } else if (name == "uci_elo") {
-    level_elo = std::clamp(to_int(value), LEVEL_ELO_MIN, LEVEL_ELO_MAX);
-  } else if (name == "multipv") {
-    multi_pv = std::clamp(to_int(value), 1, MAX_LINES);
-  } else if (name == "move overhead") {
-    move_overhead_ms = std::clamp(to_int(value), 0, OVERHEAD_MAX_MS);
-  } else {
-    send("info string unknown option %s", name.c_str());
-  }
-}
-
 // Puts the game `fen` + `moves` on the board, playing only the new moves when
 // it continues the game already there. A refused position leaves the
 // starting position; a move that is not legal ends the list there.
@@ -288,7 +170,7 @@ void set_game(const std::string& fen, const std::vector<std::string>& moves) {
     game_fen = fen;
     if (!load_fen(fen.c_str())) {
       if (!::set_position(fen.c_str())) {
-        send("info string %s", fen_error);
+        uci_send("info string %s", fen_error);
         game_fen = start_fen;
         return;
       }
@@ -299,7 +181,7 @@ void set_game(const std::string& fen, const std::vector<std::string>& moves) {
   for (std::size_t i = played; i < moves.size(); ++i) {
     const Move move = text_to_move(moves[i].c_str());
     if (move == 0) {
-      send("info string illegal move %s", moves[i].c_str());
+      uci_send("info string illegal move %s", moves[i].c_str());
       return;
     }
     play_game_move(move);
@@ -326,101 +208,13 @@ void set_position(const std::vector<std::string>& words) {
   } else if (i < words.size() && lower(words[i]) == "fen") {
     for (++i; i < words.size() && lower(words[i]) != "moves"; ++i) fen += (fen.empty() ? "" : " ") + words[i];
   } else {
-    send("info string position needs startpos or fen");
+    uci_send("info string position needs startpos or fen");
     return;
   }
   while (i < words.size() && lower(words[i]) != "moves") ++i;
   const std::vector<std::string> moves(words.begin() + static_cast<std::ptrdiff_t>(std::min(i + 1, words.size())),
                                        words.end());
   set_game(fen, moves);
-}
-
-// The search limits of a "go". The clock is shared out over the next
-// CLOCK_HORIZON moves, or over "movestogo" when that is closer: a GUI sends
-// the clock with every "go", so the plan can follow it move by move and
-// spend it more freely than xboard play, where the engine keeps its own
-// count. Move Overhead is kept back from the clock and from a fixed time
-// per move.
-struct GoRequest {
-  SearchLimits limits;
-  bool infinite = false;
-  bool ponder = false;
-  bool restricted = false;         // "searchmoves" was given
-  std::vector<Move> search_moves;  // its legal moves
-};
-
-bool is_go_keyword(const std::string& key) {
-  for (const char* k : {"wtime", "btime", "winc", "binc", "movestogo", "movetime", "depth", "nodes", "mate", "infinite",
-                        "ponder", "searchmoves", "perft"})
-    if (key == k) return true;
-  return false;
-}
-
-GoRequest read_go(const std::vector<std::string>& words) {
-  GoRequest go;
-  SearchLimits& l = go.limits;
-  l.move_time_ms = 0;
-  l.move_time_reserve_ms = move_overhead_ms;
-  l.unlimited = true;
-  long long clocks[2] = {0, 0}, increments[2] = {0, 0}, move_time = 0;
-  int moves_to_go = 0, mate = 0;
-  bool clock_given = false, move_time_given = false;
-  for (std::size_t i = 1; i < words.size(); ++i) {
-    const std::string key = lower(words[i]);
-    const std::string value = i + 1 < words.size() ? words[i + 1] : "";
-    bool takes_value = true;
-    if (key == "wtime" || key == "btime") {
-      clocks[key[0] == 'b'] = to_number(value);
-      clock_given = true;
-    } else if (key == "winc" || key == "binc") {
-      increments[key[0] == 'b'] = std::max(0LL, to_number(value));
-    } else if (key == "movestogo") {
-      moves_to_go = to_int(value);
-    } else if (key == "movetime") {
-      move_time = to_number(value);
-      move_time_given = true;
-    } else if (key == "depth") {
-      l.depth = to_int(value);
-    } else if (key == "nodes") {
-      l.nodes = std::max(1LL, to_number(value));
-    } else if (key == "mate") {
-      mate = to_int(value);
-    } else if (key == "searchmoves") {
-      // The moves run up to the next keyword; those that are not legal here
-      // are dropped.
-      go.restricted = true;
-      for (; i + 1 < words.size() && !is_go_keyword(lower(words[i + 1])); ++i)
-        if (const Move m = text_to_move(words[i + 1].c_str()))
-          if (std::find(go.search_moves.begin(), go.search_moves.end(), m) == go.search_moves.end())
-            go.search_moves.push_back(m);
-      takes_value = false;
-    } else {
-      takes_value = false;
-      if (key == "infinite") go.infinite = true;
-      if (key == "ponder") go.ponder = true;
-    }
-    if (takes_value) ++i;
-  }
-  // A mate in M moves is seen by an iteration of 2M plies (its last move is
-  // quiet, so the quiescence search below the mating ply cannot play it);
-  // the driver stops as soon as it finds a mate.
-  if (mate > 0) l.depth = std::min(l.depth, mate > 49 ? 99 : 2 * mate);
-  const int us = side == WHITE ? 0 : 1;
-  if (move_time_given) {
-    l.unlimited = false;
-    l.move_time_ms = std::max(1LL, move_time);
-  } else if (clock_given) {
-    l.unlimited = false;
-    // At least 1 ms, so that a spent clock is a known clock: move at once.
-    l.clock_ms = std::max(1LL, clocks[us] - move_overhead_ms);
-    l.increment_ms = increments[us];
-    l.moves_to_go = std::max(moves_to_go, 0);
-    l.clock_horizon = CLOCK_HORIZON;
-  }
-  if (go.infinite) l.unlimited = true;
-  l.lines = multi_pv;
-  if (limit_strength) limit_to_level(l, level_elo);
-  return go;
 }
 
 // Searches only the root moves `only` (a non-empty list of legal moves): the
@@ -443,19 +237,20 @@ Move think_among(const std::vector<Move>& only) {
 void go_perft(const std::vector<std::string>& words) {
   const int depth = words.size() > 2 ? to_int(words[2]) : 0;
   if (depth < 1 || depth > MAX_PERFT_DEPTH) {
-    send("info string perft takes a depth of 1 to %d", MAX_PERFT_DEPTH);
+    uci_send("info string perft takes a depth of 1 to %d", MAX_PERFT_DEPTH);
     return;
   }
-  const u64 nodes = perft_divide(
-      depth, true, [](Move move, u64 n) { send("%s: %llu", move_to_text(move), static_cast<unsigned long long>(n)); });
-  send("\nNodes searched: %llu", static_cast<unsigned long long>(nodes));
+  const u64 nodes = perft_divide(depth, true, [](Move move, u64 n) {
+    uci_send("%s: %llu", move_to_text(move), static_cast<unsigned long long>(n));
+  });
+  uci_send("\nNodes searched: %llu", static_cast<unsigned long long>(nodes));
 }
 
 // "d": the board, its position text and its key.
 void show_position() {
   print_board(false);
-  send("\nFen: %s", position_fen());
-  send("Key: %016llX", static_cast<unsigned long long>(hash_key));
+  uci_send("\nFen: %s", position_fen());
+  uci_send("Key: %016llX", static_cast<unsigned long long>(hash_key));
 }
 
 // The answer to "go": a book move, or the search's move; "bestmove 0000"
@@ -477,16 +272,16 @@ bool go(const std::vector<std::string>& words) {
   Move best = 0;
   if (legal_count > 0) {
     // Analysis wants a search, not the book.
-    if (own_book && !request.infinite && !request.restricted) best = book_move();
+    if (option_value(OPTION_OWN_BOOK) && !request.infinite && !request.restricted) best = book_move();
     if (best) {
-      send("info string book move");
+      uci_send("info string book move");
     } else {
       limits = request.limits;
       if (pondering) limits.unlimited = true;
       search_hooks = {send_info, poll_input, send_root_move};
       // A list with no legal move in it restricts nothing.
       best = request.search_moves.empty() ? think() : think_among(request.search_moves);
-      if (limit_strength) best = level_move(best, level_elo);
+      if (option_value(OPTION_LIMIT_STRENGTH)) best = level_move(best, option_value(OPTION_ELO));
       search_hooks = {};
     }
   }
@@ -496,9 +291,9 @@ bool go(const std::vector<std::string>& words) {
   pondering = false;
   const std::string best_text = best ? move_to_text(best) : "0000";
   if (best && expected_first == best && expected_reply)
-    send("bestmove %s ponder %s", best_text.c_str(), move_to_text(expected_reply));
+    uci_send("bestmove %s ponder %s", best_text.c_str(), move_to_text(expected_reply));
   else
-    send("bestmove %s", best_text.c_str());
+    uci_send("bestmove %s", best_text.c_str());
   std::vector<std::string> waiting;
   waiting.swap(deferred);
   for (const std::string& waiting_line : waiting) {
@@ -507,17 +302,45 @@ bool go(const std::vector<std::string>& words) {
   return exit_code < 0;
 }
 
+// The start position, a game of its own.
+void new_game() {
+  load_fen(start_fen);
+  game_fen = start_fen;
+  game_moves.clear();
+}
+
+// "bench [DEPTH]". The signature is the bench's on its own 16 MB table; the
+// game's table, whatever its size, and what the search learnt in the game
+// (history, and the root's move order from the last search) stay as they
+// were.
+void bench(const std::vector<std::string>& words) {
+  const int depth = words.size() > 1 ? to_int(words[1]) : BENCH_DEFAULT_DEPTH;
+  if (depth < 1) {
+    uci_send("info string bench takes a depth of 1 or more");
+    return;
+  }
+  const std::vector<MoveEntry> root_order(legal_moves, legal_moves + legal_count);
+  tt_set_aside();
+  if (tt_init(BENCH_HASH_MB) == BENCH_HASH_MB)
+    uci_bench(depth);
+  else
+    uci_send("info string no memory for the bench's %d mb table", BENCH_HASH_MB);
+  reload_game();
+  std::copy(root_order.begin(), root_order.end(), legal_moves);
+  tt_restore();
+}
+
 }  // namespace
 
 // The bench in the form OpenBench reads: "N nodes N nps".
 void uci_bench(int depth) {
   const BenchResult r = run_bench(depth, nullptr);
   if (r.refused) {
-    send("info string bench position %d refused: %s", r.refused, fen_error);
+    uci_send("info string bench position %d refused: %s", r.refused, fen_error);
     return;
   }
-  send("%lld nodes %lld nps", static_cast<long long>(r.nodes),
-       static_cast<long long>(r.seconds > 0 ? r.nodes / r.seconds : 0));
+  uci_send("%lld nodes %lld nps", static_cast<long long>(r.nodes),
+           static_cast<long long>(r.seconds > 0 ? r.nodes / r.seconds : 0));
 }
 
 bool uci_execute(const std::string& line) {
@@ -525,13 +348,14 @@ bool uci_execute(const std::string& line) {
   if (words.empty()) return true;
   const std::string command = lower(words[0]);
   if (command == "uci") {
-    send_id();
+    uci_send("id name %s", engine_name);
+    uci_send("id author the talvo developers");
+    send_options();
+    uci_send("uciok");
   } else if (command == "isready") {
-    send("readyok");
+    uci_send("readyok");
   } else if (command == "ucinewgame") {
-    load_fen(start_fen);
-    game_fen = start_fen;
-    game_moves.clear();
+    new_game();
   } else if (command == "setoption") {
     set_option(words);
   } else if (command == "position") {
@@ -544,43 +368,20 @@ bool uci_execute(const std::string& line) {
   } else if (command == "d") {
     show_position();
   } else if (command == "bench") {
-    const int depth = words.size() > 1 ? to_int(words[1]) : BENCH_DEFAULT_DEPTH;
-    if (depth < 1) {
-      send("info string bench takes a depth of 1 or more");
-    } else {
-      // The signature is the bench's on its own 16 MB table; the game's
-      // table, whatever its size, and what the search learnt in the game
-      // (history, and the root's move order from the last search) stay as
-      // they were.
-      const std::vector<MoveEntry> root_order(legal_moves, legal_moves + legal_count);
-      tt_set_aside();
-      if (tt_init(BENCH_HASH_MB) == BENCH_HASH_MB)
-        uci_bench(depth);
-      else
-        send("info string no memory for the bench's %d mb table", BENCH_HASH_MB);
-      reload_game();
-      std::copy(root_order.begin(), root_order.end(), legal_moves);
-      tt_restore();
-    }
+    bench(words);
   } else if (command != "stop" && command != "ponderhit" && command != "debug" && command != "register") {
-    send("info string unknown command %s", words[0].c_str());
+    uci_send("info string unknown command %s", words[0].c_str());
   }
   return true;
 }
 
 void uci_reset() {
-  own_book = true;
+  reset_options();
   pondering = false;
-  move_overhead_ms = OVERHEAD_DEFAULT_MS;
-  multi_pv = 1;
-  limit_strength = false;
-  level_elo = LEVEL_ELO_MAX;
-  game_fen = start_fen;
-  game_moves.clear();
   deferred.clear();
   stop_requested = false;
   exit_code = -1;
-  load_fen(start_fen);
+  new_game();
 }
 
 SearchLimits uci_go_limits(const std::string& line) { return read_go(split_words(line)).limits; }
@@ -593,7 +394,7 @@ bool uci_step() {
     return false;
   }
   if (result == READ_LONG_LINE) {
-    send("info string line too long, ignored");
+    uci_send("info string line too long, ignored");
     return true;
   }
   return uci_execute(line);

@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
   const bool bench = argc > 1 && std::strcmp(argv[1], "bench") == 0;
   const int depth = bench && argc > 2 ? read_argument(argv[2], 1, MAX_PLY) : BENCH_DEFAULT_DEPTH;
   if (bench && (depth < 0 || argc > 3)) return usage_error(USAGE);
-  start_up(DEFAULT_HASH_MB, false);
-  load_fen(start_fen);
+  start_up(option_default(OPTION_HASH), false);
+  uci_reset();
   if (bench) {
     uci_bench(depth);
     shut_down();
