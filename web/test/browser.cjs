@@ -131,4 +131,27 @@ function checks() {
   };
 }
 
-module.exports = { serveSite, findChromium, launchChromium, checks };
+// The centre of `square` on the page's chessground board, as the board is
+// turned.
+async function squareCenter(page, square) {
+  const box = await (await page.$('cg-board')).boundingBox();
+  const black = await page.$eval('.cg-wrap', (w) => w.classList.contains('orientation-black'));
+  const file = square.charCodeAt(0) - 97;
+  const rank = Number(square[1]) - 1;
+  const col = black ? 7 - file : file;
+  const row = black ? rank : 7 - rank;
+  return { x: box.x + ((col + 0.5) * box.width) / 8, y: box.y + ((row + 0.5) * box.height) / 8 };
+}
+
+// A man dragged by mouse from one square to another.
+async function dragMove(page, from, to) {
+  const a = await squareCenter(page, from);
+  const b = await squareCenter(page, to);
+  await page.mouse.move(a.x, a.y);
+  await page.mouse.down();
+  await page.mouse.move((a.x + b.x) / 2, (a.y + b.y) / 2, { steps: 4 });
+  await page.mouse.move(b.x, b.y, { steps: 4 });
+  await page.mouse.up();
+}
+
+module.exports = { serveSite, findChromium, launchChromium, checks, squareCenter, dragMove };
