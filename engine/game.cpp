@@ -6,6 +6,7 @@
 // and the search can use rows 1.. as scratch. The record keeps one entry per
 // position (key, en-passant square, fifty counter, castling rights) with the
 // move that left it; the repetition test and take-back read it.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -111,6 +112,11 @@ Move text_to_move(const char* text) {
 }
 
 void refresh_legal_moves() { legal_count = static_cast<int>(gen_legal(legal_moves, 0) - legal_moves); }
+
+void restore_legal_order(const std::vector<MoveEntry>& order) {
+  TALVO_CHECK("game.cpp", static_cast<int>(order.size()) == legal_count, "order.size() == legal_count");
+  std::copy(order.begin(), order.end(), legal_moves);
+}
 
 int play_game_move(Move move) {
   make_move(move, 0);

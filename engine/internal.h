@@ -24,6 +24,9 @@ void write_line(int size, const char* format, std::va_list args);
 void send_features();
 void announce_result();
 void refresh_legal_moves();
+// The game position's legal moves put back in an order an earlier search of
+// the same position left them in.
+void restore_legal_order(const std::vector<MoveEntry>& order);
 // Runs one UCI command line; a "go" also handles what arrives while it
 // searches. False once the program must end ("quit", or the end of input).
 bool uci_execute(const std::string& line);
@@ -76,8 +79,7 @@ struct GoRequest {
   SearchLimits limits;
   bool infinite = false;
   bool ponder = false;
-  bool restricted = false;         // "searchmoves" was given
-  std::vector<Move> search_moves;  // its legal moves
+  bool restricted = false;  // "searchmoves" was given
 };
 GoRequest read_go(const std::vector<std::string>& words);
 

@@ -217,22 +217,6 @@ void set_position(const std::vector<std::string>& words) {
   set_game(fen, moves);
 }
 
-// Searches only the root moves `only` (a non-empty list of legal moves): the
-// legal move list is narrowed to them, in their generation order, for the
-// search and restored after it.
-Move think_among(const std::vector<Move>& only) {
-  MoveEntry all[MAX_MOVES];
-  const int count = legal_count;
-  std::copy(legal_moves, legal_moves + count, all);
-  legal_count = 0;
-  for (int i = 0; i < count; ++i)
-    if (std::find(only.begin(), only.end(), all[i].move) != only.end()) legal_moves[legal_count++] = all[i];
-  const Move best = think();
-  std::copy(all, all + count, legal_moves);
-  legal_count = count;
-  return best;
-}
-
 // "go perft N": the count below each root move, then the total.
 void go_perft(const std::vector<std::string>& words) {
   const int depth = words.size() > 2 ? to_int(words[2]) : 0;
@@ -279,8 +263,7 @@ bool go(const std::vector<std::string>& words) {
       limits = request.limits;
       if (pondering) limits.unlimited = true;
       search_hooks = {send_info, poll_input, send_root_move};
-      // A list with no legal move in it restricts nothing.
-      best = request.search_moves.empty() ? think() : think_among(request.search_moves);
+      best = think();
       if (option_value(OPTION_LIMIT_STRENGTH)) best = level_move(best, option_value(OPTION_ELO));
       search_hooks = {};
     }
@@ -326,7 +309,7 @@ void bench(const std::vector<std::string>& words) {
   else
     uci_send("info string no memory for the bench's %d mb table", BENCH_HASH_MB);
   reload_game();
-  std::copy(root_order.begin(), root_order.end(), legal_moves);
+  restore_legal_order(root_order);
   tt_restore();
 }
 

@@ -100,8 +100,9 @@ GoRequest read_go(const std::vector<std::string>& words) {
       go.restricted = true;
       for (; i + 1 < words.size() && !is_go_keyword(lower(words[i + 1])); ++i)
         if (const Move m = text_to_move(words[i + 1].c_str()))
-          if (std::find(go.search_moves.begin(), go.search_moves.end(), m) == go.search_moves.end())
-            go.search_moves.push_back(m);
+          if (std::find(l.search_moves, l.search_moves + l.search_move_count, m) ==
+              l.search_moves + l.search_move_count)
+            l.search_moves[l.search_move_count++] = m;
       takes_value = false;
     } else {
       takes_value = false;

@@ -185,6 +185,10 @@ struct SearchLimits {
   int clock_horizon = 0;
   std::int64_t nodes = 0;  // stop once about this many nodes are searched (checked at the clock poll); 0: none
   int lines = 1;           // best root moves searched and reported each with its own score (capped by the root moves)
+  // Above 0: the search considers only these root moves (those of them that
+  // are legal; when none is, every move).
+  int search_move_count = 0;
+  Move search_moves[MAX_MOVES];
 };
 extern SearchLimits limits;
 
@@ -229,7 +233,9 @@ extern RootLine root_lines[MAX_LINES];
 extern int root_line_count;
 int compute_time_budget();
 // Searches the game position within `limits`; returns the move to play, which
-// also stands first in legal_moves. The game must be in progress.
+// also stands first in legal_moves. The game must be in progress. A search
+// narrowed by limits.search_moves instead leaves legal_moves as it found
+// them.
 Move think();
 void move_to_front(MoveEntry* list, MoveEntry* entry);
 void count_down_moves_to_go();

@@ -22,6 +22,11 @@ RootLine root_lines[MAX_LINES];
 int root_line_count;
 
 namespace {
+// The root moves the search considers: the first root_count of legal_moves.
+int root_count;
+// The iterative deepening of think.
+Move deepen();
+
 constexpr int FULL_WINDOW = 32767;
 constexpr int ASPIRATION = 50;
 constexpr int CLEAR_TABLES_FIFTY = 90;
@@ -54,6 +59,26 @@ long long horizon_budget(const SearchLimits& l) {
     return std::min<long long>(l.clock_ms / moves + increment_share, l.clock_ms / 2);
   }
   return std::min<long long>(l.clock_ms / l.clock_horizon + increment_share, l.clock_ms / SUDDEN_DEATH_CAP);
+}
+
+// Brings the root moves limits.search_moves names to the front of
+// legal_moves, in their order there, and returns how many there are: every
+// legal move when the list names none.
+int narrow_root_moves() {
+  const Move* const listed = limits.search_moves;
+  const Move* const listed_end = listed + limits.search_move_count;
+  if (limits.search_move_count <= 0) return legal_count;
+  MoveEntry others[MAX_MOVES];
+  int kept = 0, other_count = 0;
+  for (int i = 0; i < legal_count; ++i) {
+    const MoveEntry e = legal_moves[i];
+    if (std::find(listed, listed_end, e.move) != listed_end)
+      legal_moves[kept++] = e;
+    else
+      others[other_count++] = e;
+  }
+  std::copy(others, others + other_count, legal_moves + kept);
+  return kept > 0 ? kept : legal_count;
 }
 
 int clamp_ms(long long ms) { return static_cast<int>(std::clamp<long long>(ms, INT32_MIN, INT32_MAX)); }
@@ -99,13 +124,13 @@ void take_line(RootLine& line, Move m, int score) {
 }
 
 // Iterative deepening that keeps the `n` best root moves (2 <= n <=
-// legal_count). A move that beats the pass's best moves to the front at
+// root_count). A move that beats the pass's best moves to the front at
 // once, as in the one-line search, so that a stop plays the best move seen.
 Move think_lines(int n) {
   RootLine pass[MAX_LINES];
   for (;;) {
     int kept = 0;
-    for (int i = 0; i < legal_count; ++i) {
+    for (int i = 0; i < root_count; ++i) {
       MoveEntry* const entry = &legal_moves[i];
       const Move m = entry->move;
       const int floor = kept < n ? -FULL_WINDOW : pass[n - 1].score;
@@ -182,6 +207,18 @@ void move_to_front(MoveEntry* list, MoveEntry* entry) {
 }
 
 Move think() {
+  if (limits.search_move_count <= 0) return deepen();
+  // What the search learns of a few moves says nothing of the others: the
+  // root keeps the order it had before the narrowed search.
+  MoveEntry order[MAX_MOVES];
+  std::copy(legal_moves, legal_moves + legal_count, order);
+  const Move best = deepen();
+  std::copy(order, order + legal_count, legal_moves);
+  return best;
+}
+
+namespace {
+Move deepen() {
   start_search(compute_time_budget());
   prepare_tables();
   iteration = 1;
@@ -189,7 +226,8 @@ Move think() {
   node_count = 0;
   sel_depth = 1;  // the root moves
   root_line_count = 0;
-  if (std::min(limits.lines, legal_count) > 1) return think_lines(std::min({limits.lines, legal_count, MAX_LINES}));
+  root_count = narrow_root_moves();
+  if (std::min(limits.lines, root_count) > 1) return think_lines(std::min({limits.lines, root_count, MAX_LINES}));
   int alpha = -FULL_WINDOW;
   int beta = FULL_WINDOW;
 
@@ -198,7 +236,7 @@ Move think() {
     // the best score of this pass so far.
     pv_length[0] = 0;
     int best = alpha;
-    for (int i = 0; i < legal_count; ++i) {
+    for (int i = 0; i < root_count; ++i) {
       MoveEntry* const entry = &legal_moves[i];
       const Move m = entry->move;
       if (search_hooks.root_move) search_hooks.root_move(m, i + 1);
@@ -240,6 +278,7 @@ Move think() {
   }
   return legal_moves[0].move;
 }
+}  // namespace
 
 void count_down_moves_to_go() {
   if (limits.control_moves <= 0) return;
