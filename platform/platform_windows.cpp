@@ -3,18 +3,24 @@
 // blocking. An interface starts the engine with pipes, a person with a
 // console, and the two are polled differently: a pipe reports how many bytes
 // wait in it, while a console delivers nothing until Enter is pressed, so
-// its key events are searched for that Enter. Lines are assembled in
-// line_input.cpp. Large tables are committed and touched when allocated, on
-// large pages when the user may lock memory.
+// its key events are searched for that Enter. Any other handle, and a pipe
+// that cannot be peeked at (Wine hands a program run from a Linux interface
+// the interface's own pipe, and PeekNamedPipe fails on it), is read by a
+// thread of its own, so that a search never waits in a read for a line that
+// has not come. Lines are assembled in line_input.cpp. Large tables are
+// committed and touched when allocated, on large pages when the user may
+// lock memory.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
-#include "platform/platform.h"
 #include "page_touch.h"
+#include "platform/platform.h"
 #include "raw_input.h"
 
 namespace {
@@ -40,6 +46,89 @@ bool console_line_typed(HANDLE h) {
       return true;
   }
   return false;
+}
+
+// How standard input is looked at without blocking, settled at the first
+// look (a handle keeps its type for the life of the process).
+enum InputKind { KIND_UNSEEN, KIND_PIPE, KIND_CONSOLE, KIND_FILE, KIND_PUMPED };
+InputKind input_kind = KIND_UNSEEN;
+
+InputKind kind_of(HANDLE h) {
+  switch (GetFileType(h)) {
+    case FILE_TYPE_PIPE:
+      return KIND_PIPE;
+    case FILE_TYPE_CHAR:
+      return is_console(h) ? KIND_CONSOLE : KIND_PUMPED;
+    case FILE_TYPE_DISK:
+      return KIND_FILE;  // a file never keeps a reader waiting
+    default:
+      return KIND_PUMPED;
+  }
+}
+
+// The reading thread hands over one chunk at a time and reads the next only
+// once the loop has taken all of it, so input is never read further ahead
+// than the loop's own reads would go. Once it runs, it is the only reader of
+// the handle: a synchronous read in progress would hold up any other call on
+// it. Plain Win32 locks, which need no destruction, so that the thread may
+// still be blocked in its read while the process exits.
+struct InputPump {
+  SRWLOCK lock = SRWLOCK_INIT;
+  CONDITION_VARIABLE changed = CONDITION_VARIABLE_INIT;
+  char chunk[4096];
+  DWORD begin = 0, end = 0;  // the bytes not yet handed out
+  bool ended = false;
+};
+InputPump pump;
+
+DWORD WINAPI pump_input(void*) {
+  HANDLE h = input_handle();
+  for (;;) {
+    AcquireSRWLockExclusive(&pump.lock);
+    while (pump.begin < pump.end) SleepConditionVariableSRW(&pump.changed, &pump.lock, INFINITE, 0);
+    ReleaseSRWLockExclusive(&pump.lock);
+    // The chunk is empty, and the loop does not look at it until `end` says
+    // otherwise, so the read goes straight into it.
+    DWORD n = 0;
+    const bool read = ReadFile(h, pump.chunk, sizeof pump.chunk, &n, nullptr);
+    AcquireSRWLockExclusive(&pump.lock);
+    pump.begin = 0;
+    pump.end = read ? n : 0;
+    pump.ended = pump.end == 0;  // a broken pipe (the interface has gone) or the end of input
+    const bool ended = pump.ended;
+    ReleaseSRWLockExclusive(&pump.lock);
+    WakeAllConditionVariable(&pump.changed);
+    if (ended) return 0;
+  }
+}
+
+// Starts the reading thread; false when none can be had, and the reads then
+// block as they would without it.
+bool start_pump() {
+  HANDLE thread = CreateThread(nullptr, 0, pump_input, nullptr, 0, nullptr);
+  if (!thread) return false;
+  CloseHandle(thread);
+  input_kind = KIND_PUMPED;
+  return true;
+}
+
+bool pump_ready() {
+  AcquireSRWLockShared(&pump.lock);
+  const bool ready = pump.begin < pump.end || pump.ended;
+  ReleaseSRWLockShared(&pump.lock);
+  return ready;
+}
+
+long pump_read(char* buffer, std::size_t size) {
+  AcquireSRWLockExclusive(&pump.lock);
+  while (pump.begin == pump.end && !pump.ended) SleepConditionVariableSRW(&pump.changed, &pump.lock, INFINITE, 0);
+  const DWORD n = static_cast<DWORD>(std::min<std::size_t>(size, pump.end - pump.begin));
+  std::memcpy(buffer, pump.chunk + pump.begin, n);
+  pump.begin += n;
+  const bool drained = pump.begin == pump.end;
+  ReleaseSRWLockExclusive(&pump.lock);
+  if (drained) WakeAllConditionVariable(&pump.changed);
+  return static_cast<long>(n);
 }
 
 // The large-page size when this process may use large pages: they need the
@@ -103,21 +192,30 @@ void init_io() {
 
 bool input_ready() {
   HANDLE h = input_handle();
-  switch (GetFileType(h)) {
-    case FILE_TYPE_PIPE: {
+  if (input_kind == KIND_UNSEEN) {
+    input_kind = kind_of(h);
+    if (input_kind == KIND_PUMPED && !start_pump()) input_kind = KIND_FILE;
+  }
+  switch (input_kind) {
+    case KIND_PIPE: {
       DWORD bytes = 0;
+      if (PeekNamedPipe(h, nullptr, 0, nullptr, &bytes, nullptr)) return bytes > 0;
       // A pipe whose writer has gone fails the peek; the read then reports
-      // the end of input.
-      return !PeekNamedPipe(h, nullptr, 0, nullptr, &bytes, nullptr) || bytes > 0;
+      // the end of input. Any other failure says nothing about what waits.
+      if (GetLastError() == ERROR_BROKEN_PIPE || !start_pump()) return true;
+      return pump_ready();
     }
-    case FILE_TYPE_CHAR:
-      return !is_console(h) || console_line_typed(h);
+    case KIND_CONSOLE:
+      return console_line_typed(h);
+    case KIND_PUMPED:
+      return pump_ready();
     default:
-      return true;  // a file never keeps a reader waiting
+      return true;
   }
 }
 
 long read_input(char* buffer, std::size_t size) {
+  if (input_kind == KIND_PUMPED) return pump_read(buffer, size);
   HANDLE h = input_handle();
   DWORD n = 0;
   // A broken pipe (the interface has gone) is the end of input.
