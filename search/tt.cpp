@@ -144,7 +144,9 @@ void clear_killers() {
 }
 
 int tt_init(int megabytes) {
-  const int n = std::min(megabytes, MAX_MEGABYTES);
+  // A negative size is no table: as a count of entries it would wrap to one
+  // no power of two exceeds.
+  const int n = std::clamp(megabytes, 0, MAX_MEGABYTES);
   // The smallest power of two above n * 32768 entries is the largest number
   // of 16-byte entries that fits in n megabytes.
   u64 count = 65536;

@@ -36,7 +36,12 @@ TEST_F(TableTest, TableSizesArePowersOfTwoThatFit) {
 
 TEST_F(TableTest, BuiltInBucketServesEveryPositionAndIsNeverClearedOrAged) {
   DefaultTableAfter restore;
-  EXPECT_EQ(tt_init(1), 0);  // below any size that is tried: the built-in bucket
+  // Below any size that is tried, negative ones included: the built-in bucket.
+  for (int megabytes : {-1, INT_MIN, 0}) {
+    EXPECT_EQ(tt_init(megabytes), 0) << megabytes;
+    EXPECT_EQ(tt_entry_count(), 0u) << megabytes;
+  }
+  EXPECT_EQ(tt_init(1), 0);
   EXPECT_EQ(tt_entry_count(), 0u);
   hash_key = 0x1234;
   tt_store(1, 3, TT_EXACT, 10, legal("e2e4"));
