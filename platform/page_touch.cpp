@@ -1,9 +1,8 @@
 #include "page_touch.h"
 
 #include <algorithm>
-#include <system_error>
+#include <exception>
 #include <thread>
-#include <vector>
 
 namespace {
 // Below this share a thread costs more to start than it saves.
@@ -23,18 +22,21 @@ void touch_pages(char* block, std::size_t size, std::size_t page) {
   const std::size_t shares = std::clamp<std::size_t>(size / MIN_SHARE, 1, std::min(cores, MAX_THREADS));
   const std::size_t share = (size / shares + SHARE_ALIGN - 1) & ~(SHARE_ALIGN - 1);
   char* const end = block + size;
-  std::vector<std::thread> helpers;
+  // A fixed list, so that only a thread's own start can fail.
+  std::thread helpers[MAX_THREADS];
   for (std::size_t i = 1; i < shares; ++i) {
     char* const begin = block + std::min(size, i * share);
     char* const stop = block + std::min(size, (i + 1) * share);
     try {
-      helpers.emplace_back(touch_range, begin, stop, page);
-    } catch (const std::system_error&) {
-      // No thread to be had: the rest is this thread's.
+      helpers[i] = std::thread(touch_range, begin, stop, page);
+    } catch (const std::exception&) {
+      // No thread to be had (the system refused one, or there was no memory
+      // for its state): the rest is this thread's.
       touch_range(begin, end, page);
       break;
     }
   }
   touch_range(block, block + std::min(size, share), page);
-  for (std::thread& t : helpers) t.join();
+  for (std::thread& t : helpers)
+    if (t.joinable()) t.join();
 }

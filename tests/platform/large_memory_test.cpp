@@ -3,15 +3,34 @@
 // it is freed, so that resizing never piles up memory.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <new>
 
 #include "platform/platform.h"
 
 #ifdef __linux__
 #include <unistd.h>
 #endif
+
+// While set, every allocation through operator new fails, as on a machine
+// whose memory has run out.
+std::atomic<bool> refuse_allocations{false};
+
+void* operator new(std::size_t bytes) {
+  if (!refuse_allocations)
+    if (void* p = std::malloc(bytes ? bytes : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
+  return refuse_allocations ? nullptr : std::malloc(bytes ? bytes : 1);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -43,6 +62,31 @@ TEST(LargeMemory, BlockIsBackedWhenHandedOutAndWhollyGivenBack) {
 #ifdef __linux__
   EXPECT_LT(resident_bytes() - before, 16LL << 20);
 #endif
+}
+
+// A block large enough for a helper thread, which cannot be had when no
+// memory is left for its state: the calling thread faults the whole block in
+// by itself instead of letting the failure out of the allocation.
+TEST(LargeMemory, BlockIsBackedWithoutHelpersWhenMemoryHasRunOut) {
+  constexpr std::size_t bytes = std::size_t{130} << 20;
+#ifdef __linux__
+  const long long before = resident_bytes();
+#endif
+  refuse_allocations = true;
+  char* block = nullptr;
+  bool threw = false;
+  try {
+    block = static_cast<char*>(alloc_large(bytes));
+  } catch (...) {
+    threw = true;
+  }
+  refuse_allocations = false;  // before anything reports
+  EXPECT_FALSE(threw);
+  ASSERT_NE(block, nullptr);
+#ifdef __linux__
+  EXPECT_GE(resident_bytes() - before, static_cast<long long>(bytes));
+#endif
+  free_large(block, bytes);
 }
 
 }  // namespace
