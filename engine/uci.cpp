@@ -298,8 +298,10 @@ void new_game() {
 // were.
 void bench(const std::vector<std::string>& words) {
   const int depth = words.size() > 1 ? to_int(words[1]) : BENCH_DEFAULT_DEPTH;
-  if (depth < 1) {
-    uci_send("info string bench takes a depth of 1 or more");
+  // The same depths as "talvo-uci bench DEPTH": the search has no ply
+  // beyond MAX_PLY to go to.
+  if (depth < 1 || depth > MAX_PLY) {
+    uci_send("info string bench takes a depth of 1 to %d", MAX_PLY);
     return;
   }
   const std::vector<MoveEntry> root_order(legal_moves, legal_moves + legal_count);
