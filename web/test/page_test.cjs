@@ -85,8 +85,9 @@ const piecesOf = (pos) => {
   return pieces;
 };
 
-const moveList = (page) =>
-  page.$$eval('#moves .move[data-ply]', (spans) => spans.map((s) => s.firstChild.textContent));
+// The game's main line as the move list shows it, in SAN.
+const moveList = (page) => page.$$eval('#moves .main > .move .san', (spans) => spans.map((s) => s.textContent));
+const plies = (page, n) => `document.querySelectorAll('#moves .main > .move').length === ${n}`;
 
 async function squareCenter(page, square) {
   const box = await (await page.$('cg-board')).boundingBox();
@@ -259,7 +260,7 @@ async function main() {
       await select(page, 'level', strengths[0]);
       await page.click('#new');
       await drag(page, 'd2', 'd4');
-      await waitFor(page, () => document.querySelectorAll('#moves .move[data-ply]').length === 2, null, 10000);
+      await waitFor(page, () => document.querySelectorAll('#moves .main > .move').length === 2, null, 10000);
     });
 
     await check('e2e4 by mouse is answered by a legal move of talvo in time, on the board and in the list', async () => {
@@ -268,7 +269,7 @@ async function main() {
       await page.click('#new');
       const before = Date.now();
       await drag(page, 'e2', 'e4');
-      await waitFor(page, () => document.querySelectorAll('#moves .move[data-ply]').length === 2, null, 5000);
+      await waitFor(page, () => document.querySelectorAll('#moves .main > .move').length === 2, null, 5000);
       const took = Date.now() - before;
       const moves = await moveList(page);
       expect(moves[0] === 'e4', `the list starts ${moves[0]}`);
@@ -287,7 +288,7 @@ async function main() {
 
     await check('take back restores the position', async () => {
       await page.click('#takeback');
-      await waitFor(page, () => document.querySelectorAll('#moves .move[data-ply]').length === 0);
+      await waitFor(page, () => document.querySelectorAll('#moves .main > .move').length === 0);
       await waitForBoard(page, piecesOf(positionOf(fen.INITIAL_FEN)));
     });
 
@@ -298,7 +299,7 @@ async function main() {
       await drag(page, 'a7', 'a8');
       await waitFor(page, () => !document.querySelector('#promotion').hidden);
       await page.click('#promotion [data-role="knight"]');
-      await waitFor(page, () => document.querySelectorAll('#moves .move[data-ply]').length === 1);
+      await waitFor(page, () => document.querySelectorAll('#moves .main > .move').length === 1);
       const moves = await moveList(page);
       expect(moves[0] === 'a8=N', `the list shows ${moves[0]}`);
       await waitForBoard(page, { a8: 'white knight', h7: 'black king', a1: 'white king' });
@@ -311,7 +312,7 @@ async function main() {
       await loadText(page, start);
       await waitFor(page, () => document.querySelector('#status').textContent.includes('White to move'));
       await typeMove(page, 'Ra6');
-      await waitFor(page, () => document.querySelectorAll('#moves .move[data-ply]').length === 2, null, 5000);
+      await waitFor(page, () => document.querySelectorAll('#moves .main > .move').length === 2, null, 5000);
       const pos = positionOf(start);
       const played = await moveList(page);
       for (const m of played) pos.play(san.parseSan(pos, m));
@@ -345,17 +346,24 @@ async function main() {
     });
 
     await check('every other game end shows its result and reason', async () => {
+      // [side, FEN or PGN, button to press or null, status]
       const ends = [
-        ['none', '7k/5Q2/6K1/8/8/8/8/8 b - - 0 1', '1/2-1/2 — stalemate'],
-        ['none', '8/8/8/4k3/8/8/8/2B1K3 w - - 0 1', '1/2-1/2 — insufficient material'],
-        ['none', '8/8/8/4k3/8/8/8/4K2R w K - 100 80', '1/2-1/2 — fifty moves'],
-        ['none', '1. Nf3 Nf6 2. Ng1 Ng8 3. Nf3 Nf6 4. Ng1 Ng8 *', '1/2-1/2 — threefold repetition'],
+        ['none', '7k/5Q2/6K1/8/8/8/8/8 b - - 0 1', null, '1/2-1/2 — stalemate'],
+        ['none', '8/8/8/4k3/8/8/8/2B1K3 w - - 0 1', null, '1/2-1/2 — insufficient material'],
+        // Fifty moves and threefold repetition allow a claim; they end nothing by themselves.
+        ['none', '8/8/8/4k3/8/8/8/4K2R w K - 100 80', '#claim-draw', '1/2-1/2 — fifty moves'],
+        ['none', '1. Nf3 Nf6 2. Ng1 Ng8 3. Nf3 Nf6 4. Ng1 Ng8 *', '#claim-draw', '1/2-1/2 — threefold repetition'],
+        ['none', '1. Nf3 Nf6 2. Ng1 Ng8 3. Nf3 Nf6 4. Ng1 Ng8 5. Nf3 Nf6 6. Ng1 Ng8 7. Nf3 Nf6 8. Ng1 Ng8 *', null, '1/2-1/2 — fivefold repetition'],
         // talvo, a queen and a rook down with black to move, gives up.
-        ['white', '4k3/8/8/8/8/8/8/QR2K3 b - - 0 1', '1-0 — Black resigns'],
+        ['white', '4k3/8/8/8/8/8/8/QR2K3 b - - 0 1', null, '1-0 — Black resigns'],
       ];
-      for (const [side, text, status] of ends) {
+      for (const [side, text, button, status] of ends) {
         await select(page, 'side', side);
         await loadText(page, text);
+        if (button) {
+          await waitFor(page, (b) => !document.querySelector(b).disabled, button, 5000);
+          await page.click(button);
+        }
         await waitFor(page, (s) => document.querySelector('#status').textContent === s, status, 10000).catch(async () => {
           throw new Error(`${text}: status "${await page.$eval('#status', (e) => e.textContent)}"`);
         });
@@ -366,13 +374,13 @@ async function main() {
       await select(page, 'side', 'white');
       await page.click('#new');
       await typeMove(page, 'd4');
-      await waitFor(page, () => document.querySelectorAll('#moves .move[data-ply]').length === 2, null, 5000);
+      await waitFor(page, () => document.querySelectorAll('#moves .main > .move').length === 2, null, 5000);
       await page.click('#analyse');
       await waitFor(page, () => Number(document.querySelector('#depth').textContent) >= 4);
-      expect(/\S/.test(await page.$eval('#pv', (p) => p.textContent)), 'no principal variation');
+      expect(/\S/.test(await page.$eval('#lines li .line-pv', (p) => p.textContent)), 'no principal variation');
       expect(Number((await page.$eval('#nodes', (n) => n.textContent)).replace(/,/g, '')) > 0, 'no node count');
       await page.keyboard.press('Home');
-      await waitFor(page, () => /^1\. /.test(document.querySelector('#pv').textContent) && Number(document.querySelector('#depth').textContent) >= 3);
+      await waitFor(page, () => /^1\. /.test((document.querySelector('#lines li .line-pv')?.textContent ?? '')) && Number(document.querySelector('#depth').textContent) >= 3);
       const stoppedIn = await page.evaluate(async () => {
         const start = performance.now();
         document.querySelector('#stop').click();
@@ -400,6 +408,8 @@ async function main() {
       await phone.setViewport({ width: 360, height: 640, isMobile: true, hasTouch: true });
       await phone.goto(`${origin}/`);
       await waitFor(phone, () => document.body.dataset.ready === 'true');
+      await select(phone, 'side', 'white');
+      await phone.click('#new');
       const layout = await phone.evaluate(() => {
         const board = document.querySelector('cg-board').getBoundingClientRect();
         const wide = [...document.querySelectorAll('button, select, input, textarea, #moves')].filter(
@@ -416,7 +426,7 @@ async function main() {
         const c = await squareCenter(phone, square);
         await phone.touchscreen.tap(c.x, c.y);
       }
-      await waitFor(phone, (k) => document.querySelectorAll('#moves .move[data-ply]').length === k, n + 2, 5000);
+      await waitFor(phone, (k) => document.querySelectorAll('#moves .main > .move').length === k, n + 2, 5000);
       await phone.close();
     });
 
@@ -425,7 +435,7 @@ async function main() {
         await select(page, 'side', 'white');
         await loadText(page, '1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 6. Re1 b5 7. Bb3 d6 8. c3 O-O 9. h3 Na5 10. Bc2 c5 *');
         await typeMove(page, 'd4');
-        await waitFor(page, () => document.querySelectorAll('#moves .move[data-ply]').length === 22, null, 10000);
+        await waitFor(page, () => document.querySelectorAll('#moves .main > .move').length === 22, null, 10000);
         await page.click('#analyse');
         await waitFor(page, () => Number(document.querySelector('#depth').textContent) >= 7);
         await page.screenshot({ path: screenshotFile });
