@@ -47,7 +47,7 @@ async function main() {
   const { writeServiceWorker } = await import(pathToFileURL(path.join(__dirname, '..', 'service-worker.mjs')));
   const site = await serveSite(siteDir);
   const { browser, close } = await launchChromium(modulesDir, 240000);
-  const nextBuild = fs.mkdtempSync(path.join(os.tmpdir(), 'talvo-site-'));
+  let nextBuild = null;
 
   const problems = [];
   const failedLoads = [];
@@ -178,6 +178,7 @@ async function main() {
     });
 
     await check('a new build published over the old one replaces the cache, and its page is what loads offline', async () => {
+      nextBuild = fs.mkdtempSync(path.join(os.tmpdir(), 'talvo-site-'));
       fs.cpSync(siteDir, nextBuild, { recursive: true });
       const html = fs.readFileSync(path.join(nextBuild, 'index.html'), 'utf8');
       const nextHtml = html.replace('<head>', '<head>\n  <meta name="talvo-build" content="next">');
@@ -219,7 +220,7 @@ async function main() {
   } finally {
     await close();
     await site.close();
-    fs.rmSync(nextBuild, { recursive: true, force: true });
+    if (nextBuild) fs.rmSync(nextBuild, { recursive: true, force: true });
   }
   process.exit(failed() ? 1 : 0);
 }
