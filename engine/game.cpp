@@ -106,7 +106,7 @@ Move text_to_move(const char* text) {
     value |= promo_field(static_cast<Move>(promo));
   }
   for (int i = 0; i < legal_count; ++i) {
-    if ((legal_moves[i].move & MOVE_TEXT_BITS) == value) return legal_moves[i].move;
+    if (move_text_bits(legal_moves[i].move) == value) return legal_moves[i].move;
   }
   return 0;
 }

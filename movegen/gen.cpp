@@ -225,30 +225,20 @@ MoveEntry* pawn_captures(MoveEntry* list, int p, u64 pinned) {
   return promotion_sets<Us>(list, ~u64{0}, pinned, QUEEN_ONLY);
 }
 
-// The squares between king and rook, which must be empty to castle.
-constexpr u64 W_KS_GAP = square_bit[F1] | square_bit[G1];
-constexpr u64 W_QS_GAP = square_bit[B1] | square_bit[C1] | square_bit[D1];
-constexpr u64 B_KS_GAP = W_KS_GAP << (A8 - A1);
-constexpr u64 B_QS_GAP = W_QS_GAP << (A8 - A1);
-static_assert(W_KS_GAP == 0x60 && W_QS_GAP == 0x0E);
-
 // Castling, king side first. Not in check, so the king's square is not
-// tested; a right set implies king and rook at home.
+// tested; a right set implies king and rook at home, and the loader has
+// worked out the squares each right needs empty and safe.
 template <int Us>
 MoveEntry* castles(MoveEntry* list, int p) {
-  const u64 occ = w_men | b_men;
+  constexpr int first = Us == WHITE ? 0 : 2, them = Us ^ 8;
   const int rights = castling[p];
-  constexpr int them = Us ^ 8;
-  if (Us == WHITE) {
-    if ((rights & CASTLE_WK) && !(occ & W_KS_GAP) && !attacked(F1, them) && !attacked(G1, them))
-      list = add(list, W_CASTLE_KS);
-    if ((rights & CASTLE_WQ) && !(occ & W_QS_GAP) && !attacked(C1, them) && !attacked(D1, them))
-      list = add(list, W_CASTLE_QS);
-  } else {
-    if ((rights & CASTLE_BK) && !(occ & B_KS_GAP) && !attacked(F8, them) && !attacked(G8, them))
-      list = add(list, B_CASTLE_KS);
-    if ((rights & CASTLE_BQ) && !(occ & B_QS_GAP) && !attacked(C8, them) && !attacked(D8, them))
-      list = add(list, B_CASTLE_QS);
+  if (!(rights & (3 << first))) return list;
+  const u64 occ = w_men | b_men;
+  for (int i = first; i < first + 2; ++i) {
+    if (!(rights & (1 << i)) || (occ & castle_empty[i]) || (castle_guard[i] & orth_sliders & bitboard[them])) continue;
+    u64 path = castle_king_path[i];
+    while (path && !attacked(lsb(path), them)) path &= path - 1;
+    if (!path) list = add(list, castle_move[i]);
   }
   return list;
 }

@@ -91,11 +91,6 @@ constexpr int CASTLE_BQ = 8;
 // The squares castling moves men between and tests.
 constexpr int A1 = 0, B1 = 1, C1 = 2, D1 = 3, E1 = 4, F1 = 5, G1 = 6, H1 = 7;
 constexpr int A8 = 56, B8 = 57, C8 = 58, D8 = 59, E8 = 60, F8 = 61, G8 = 62, H8 = 63;
-// Castling moves the rook from the corner to the square the king crossed:
-// h-file rook three files right of the king to one right, a-file rook four
-// left to one left.
-constexpr int KS_ROOK_FROM = H1 - E1, KS_ROOK_TO = F1 - E1;
-constexpr int QS_ROOK_FROM = A1 - E1, QS_ROOK_TO = D1 - E1;
 
 constexpr int MAX_ROWS = 72;
 
@@ -117,6 +112,48 @@ extern int fifty[MAX_ROWS];
 // The key as make_move found it at row p, which unmake_move puts back instead
 // of undoing every term of the move.
 extern u64 key_before[MAX_ROWS];
+
+// ---------------------------------------------------------------- castling rooks
+// Castling is played as Chess960 plays it, standard chess being the case of
+// the king on e1/e8 and the rooks in the corners: whatever the files of king
+// and rook, the king lands on g1/c1 (g8/c8) and the rook on f1/d1 (f8/d8).
+// The files are fixed for a whole game, so the loader works out per right
+// (indexed by the right's bit number: 0 white king side, 1 white queen side,
+// 2 black king side, 3 black queen side) everything the generator and
+// make/unmake need, and the search never asks where a rook started.
+//   castle_rook       the rook's home square;
+//   castle_move       the move, as the king's step to its destination;
+//   castle_empty      the squares king and rook cross or land on, which must
+//                     be empty but for the two of them;
+//   castle_king_path  the squares the king crosses and lands on, none of
+//                     which may be attacked;
+//   castle_guard      the corner beyond a queen-side rook on the b-file: the
+//                     rook shields the king's path from a rook or queen
+//                     there until it leaves;
+//   castle_keep       per square, the rights a move from or to it keeps (a
+//                     right is lost when its king or rook leaves home or the
+//                     rook is taken there).
+extern int castle_rook[4];
+extern Move castle_move[4];
+extern u64 castle_empty[4];
+extern u64 castle_king_path[4];
+extern u64 castle_guard[4];
+extern int castle_keep[64];
+// Where castling puts the king and the rook, per right.
+inline constexpr int castle_king_to[4] = {G1, C1, G8, C8};
+inline constexpr int castle_rook_to[4] = {F1, D1, F8, D8};
+// Fills the castling tables for the game's kings and castling rooks (-1 for
+// a right the game does not have).
+void set_castling_rooks(int w_king, int b_king, const int (&rooks)[4]);
+
+// Chess960 is on: castling fields are read in Shredder-FEN and X-FEN and
+// castling is written as the king taking its own rook. Off, standard chess
+// reads and writes exactly as it always has.
+extern bool chess960;
+// The castling field of the game's position text was read as file letters
+// (Shredder-FEN), and is written back in that form.
+extern bool castling_as_files;
+void use_chess960(bool on);
 
 // Named bitboard slots (zero-cost aliases of `bitboard`).
 inline constexpr u64& w_men = bitboard[0];

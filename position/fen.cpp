@@ -79,8 +79,19 @@ bool ep_capture_ready(int sq) {
   return (file > 0 && board[pushed - 1] == us + PAWN) || (file < 7 && board[pushed + 1] == us + PAWN);
 }
 
+// A Chess960 castling field as it stands in the text, read once the kings
+// are known to be unique; empty when the field was read the standard way.
+char files_field[9];
+bool files_field_too_long;
+
+bool is_castling_letter(char c) {
+  const char lower = static_cast<char>(c | 0x20);
+  return lower == 'k' || lower == 'q' || (lower >= 'a' && lower <= 'h');
+}
+
 // The fields after the placement: side, castling, en passant, the two clocks.
-// Every malformed later field simply ends the parse; only the side letter can fail.
+// Every malformed later field simply ends the parse; only the side letter can
+// fail here (a Chess960 castling field is judged later).
 bool parse_state(const char* s) {
   s = skip_space(s);
   if (*s == 'w' || *s == 'W') {
@@ -95,8 +106,20 @@ bool parse_state(const char* s) {
   castling[0] = ep_square[0] = fifty[0] = 0;
 
   s = skip_space(s);
+  files_field[0] = 0;
+  files_field_too_long = false;
   if (*s == '-') {
     ++s;
+  } else if (chess960 && is_castling_letter(*s)) {
+    std::size_t n = 0;
+    for (; *s && *s != ' ' && *s != '\t' && *s != '\n' && *s != '\r'; ++s) {
+      if (n + 1 < sizeof files_field)
+        files_field[n++] = *s;
+      else
+        files_field_too_long = true;
+    }
+    files_field[n] = 0;
+    if (*s != ' ') return true;
   } else {
     const int home = rights_at_home();
     for (;; ++s) {
@@ -139,6 +162,59 @@ bool parse_state(const char* s) {
   int number = 0;
   for (; *s >= '0' && *s <= '9' && number <= 1000; ++s) number = 10 * number + (*s - '0');
   move_number = number;
+  return true;
+}
+
+// A refusal of the Chess960 castling field: its reason in fen_error.
+bool refuse_castling(const char* format, char letter) {
+  std::snprintf(fen_error, sizeof fen_error, format, letter);
+  return false;
+}
+
+// A Chess960 castling field, in Shredder-FEN (the file letter of each
+// castling rook, upper case for white) or X-FEN (K and Q for the outermost
+// rook on that side of the king, a file letter for an inner one). Every
+// letter must name a rook of its colour on its first rank with the king on
+// the same rank, and at most one rook each side of the king: anything else
+// is refused with the reason, since guessing would play a different game
+// from the one the interface holds. Grants the rights and fills the castling
+// tables.
+bool read_castling_files() {
+  if (files_field_too_long) return refuse_castling("bad castling field in fen", 0);
+  int rooks[4] = {-1, -1, -1, -1}, kings[2] = {E1, E8};
+  bool files_only = true;
+  for (const char* c = files_field; *c; ++c) {
+    if (!is_castling_letter(*c)) return refuse_castling("bad castling field in fen", 0);
+    const bool white = *c < 'a';
+    const int us = white ? WHITE : BLACK, home = white ? A1 : A8;
+    const char letter = static_cast<char>(*c | 0x20);
+    int king = -1;
+    for (int f = 0; f < 8; ++f)
+      if (board[home + f] == us + KING) king = home + f;
+    if (king < 0) return refuse_castling("castling %c without a king on its first rank", *c);
+    kings[white ? 0 : 1] = king;
+    int rook = -1;
+    if (letter == 'k') {
+      files_only = false;
+      for (int sq = home + 7; sq > king && rook < 0; --sq)
+        if (board[sq] == us + ROOK) rook = sq;
+    } else if (letter == 'q') {
+      files_only = false;
+      for (int sq = home; sq < king && rook < 0; ++sq)
+        if (board[sq] == us + ROOK) rook = sq;
+    } else if (board[home + letter - 'a'] == us + ROOK) {
+      rook = home + letter - 'a';
+    }
+    if (rook < 0) return refuse_castling("castling %c names no rook", *c);
+    const int i = (white ? 0 : 2) + (rook < king ? 1 : 0);
+    if (rooks[i] >= 0 && rooks[i] != rook) return refuse_castling("castling %c: king not between its rooks", *c);
+    rooks[i] = rook;
+  }
+  castling[0] = 0;
+  for (int i = 0; i < 4; ++i)
+    if (rooks[i] >= 0) castling[0] |= 1 << i;
+  castling_as_files = files_only;
+  set_castling_rooks(kings[0], kings[1], rooks);
   return true;
 }
 
@@ -203,6 +279,12 @@ bool set_position(const char* text) {
   }
   if (!parse_state(s + 1)) return fail("bad color in fen");
   if (!validate_material()) return fail(fen_error);
+  castling_as_files = false;
+  if (files_field[0]) {
+    if (!read_castling_files()) return fail(fen_error);
+  } else {
+    set_castling_rooks(E1, E8, {H1, A1, H8, A8});
+  }
 
   for (u64& b : bitboard) b = 0;
   for (int& n : piece_count) n = 0;
@@ -277,11 +359,19 @@ const char* position_fen() {
   *out++ = ' ';
   *out++ = side == WHITE ? 'w' : 'b';
   *out++ = ' ';
+  // K and Q name the outermost rook on their side (always so in standard
+  // chess); an inner rook, or every rook when the field was read that way,
+  // is named by its file.
   const int c = castling[0];
-  if (c & CASTLE_WK) *out++ = 'K';
-  if (c & CASTLE_WQ) *out++ = 'Q';
-  if (c & CASTLE_BK) *out++ = 'k';
-  if (c & CASTLE_BQ) *out++ = 'q';
+  for (int i = 0; i < 4; ++i) {
+    if (!(c & (1 << i))) continue;
+    const int rook = castle_rook[i], step = i & 1 ? -1 : 1, case_bit = i < 2 ? 0 : 0x20;
+    bool outermost = true;
+    for (int f = (rook & 7) + step; f >= 0 && f < 8; f += step)
+      if (board[(rook & 56) + f] == board[rook]) outermost = false;
+    const char letter = castling_as_files || !outermost ? static_cast<char>('A' + (rook & 7)) : "KQ"[i & 1];
+    *out++ = static_cast<char>(letter | case_bit);
+  }
   if (!c) *out++ = '-';
   *out++ = ' ';
   if (ep_square[0]) {

@@ -124,52 +124,21 @@ inline u64 piece_key(int code, u32 square) { return zobrist_table[code * 64 + sq
   return state_keys[e];
 }
 
-// The moves make_extras and unmake_extras are for: castling, en passant and
-// promotion.
+// The moves make_extras and unmake_extras are for: en passant and promotion
+// (castling has a shape of its own).
 constexpr bool has_extra_steps(int kind) { return kind != NORMAL && kind != DOUBLE_PUSH; }
 
-// The castling rights a move keeps, by the squares it leaves and reaches: a
-// right is lost when its king or rook leaves home or the rook is taken there.
-// A right held means its king and rook stand at home, so only they can leave
-// those squares and only a capture can reach them; a square test is the whole
-// rule.
-constexpr auto rights_kept = [] {
-  std::array<int, 64> a{};
-  a.fill(CASTLE_WK | CASTLE_WQ | CASTLE_BK | CASTLE_BQ);
-  a[E1] = CASTLE_BK | CASTLE_BQ;
-  a[A1] &= ~CASTLE_WQ;
-  a[H1] &= ~CASTLE_WK;
-  a[E8] = CASTLE_WK | CASTLE_WQ;
-  a[A8] &= ~CASTLE_BQ;
-  a[H8] &= ~CASTLE_BK;
-  return a;
-}();
-
-// The extra steps of castling, en passant and promotion, out of line and
-// after the mover has stepped, so that every other move runs straight
-// through make_move. A promotion has stepped the pawn; it turns into the new
+// The extra steps of en passant and promotion, out of line and after the
+// mover has stepped, so that every other move runs straight through
+// make_move. A promotion has stepped the pawn; it turns into the new
 // man on the destination. The side to move has already changed, so the
 // mover's colour is read from the move.
-[[gnu::noinline]] void make_extras(Move move, int p) {
-  const int from = move_from(move), to = move_to(move), captured = move_captured(move);
+[[gnu::noinline]] void make_extras(Move move) {
+  const int to = move_to(move), captured = move_captured(move);
   const int piece = move_piece_code(move), kind = move_kind(move), us = piece & 8;
   u64 key = hash_key;
 
   switch (kind) {
-    case CASTLE_KS: {
-      const int rook = board[from + KS_ROOK_FROM];
-      step_man(rook, from + KS_ROOK_FROM, from + KS_ROOK_TO);
-      key ^= piece_key(rook, from + KS_ROOK_FROM) ^ piece_key(rook, from + KS_ROOK_TO);
-      fifty[p + 1] = 0;
-      break;
-    }
-    case CASTLE_QS: {
-      const int rook = board[from + QS_ROOK_FROM];
-      step_man(rook, from + QS_ROOK_FROM, from + QS_ROOK_TO);
-      key ^= piece_key(rook, from + QS_ROOK_FROM) ^ piece_key(rook, from + QS_ROOK_TO);
-      fifty[p + 1] = 0;
-      break;
-    }
     case EN_PASSANT: {
       const int victim = square_behind(to);
       lift_man(captured, victim);
@@ -188,19 +157,13 @@ constexpr auto rights_kept = [] {
 }
 
 // The mirror image for unmake_move, after the mover has stepped back: the
-// extra steps of castling, en passant and promotion. A promotion has stepped
+// extra steps of en passant and promotion. A promotion has stepped
 // the new man back; it turns into the pawn again on the origin.
 [[gnu::noinline]] void unmake_extras(Move move) {
   const int from = move_from(move), to = move_to(move), captured = move_captured(move);
   const int piece = move_piece_code(move), kind = move_kind(move), us = piece & 8;
 
   switch (kind) {
-    case CASTLE_KS:
-      step_man(board[from + KS_ROOK_TO], from + KS_ROOK_TO, from + KS_ROOK_FROM);
-      break;
-    case CASTLE_QS:
-      step_man(board[from + QS_ROOK_TO], from + QS_ROOK_TO, from + QS_ROOK_FROM);
-      break;
     case EN_PASSANT:
       drop_man(captured, square_behind(to));
       break;
@@ -209,6 +172,54 @@ constexpr auto rights_kept = [] {
       drop_man(piece, from);
       break;
   }
+}
+
+// Castling's king and rook from (k1, r1) to (k2, r2), whatever their files:
+// either man may start on the other's destination or already stand on its
+// own, so both leave their squares before either is set down, and the sets
+// are flipped by the XOR of the two squares (nothing for a man that stays).
+// Unmake is the same move backwards.
+[[gnu::always_inline]] inline void shift_castling_men(int king, int rook, u32 k1, u32 r1, u32 k2, u32 r2) {
+  TALVO_CHECK("move", board[k1] == king && board[r1] == rook, "board[k1]==king && board[r1]==rook");
+  board[k1] = board[r1] = ESQ;
+  board[r2] = rook;
+  board[k2] = king;
+  flip_sets(king, square_bit[k1] ^ square_bit[k2]);
+  flip_sets(rook, square_bit[r1] ^ square_bit[r2]);
+  occ_file = (occ_file & ~(file_rot[k1] | file_rot[r1])) | file_rot[k2] | file_rot[r2];
+  occ_diag7 = (occ_diag7 & ~(diag7_rot[k1] | diag7_rot[r1])) | diag7_rot[k2] | diag7_rot[r2];
+  occ_diag9 = (occ_diag9 & ~(diag9_rot[k1] | diag9_rot[r1])) | diag9_rot[k2] | diag9_rot[r2];
+  (king == KING ? w_king_sq : b_king_sq) = static_cast<int>(k2);
+}
+
+// Castling, its own shape: the rook's squares come from the game's castling
+// tables, and rights, clock and key are settled as make_shaped settles them
+// with the rook's terms added.
+[[gnu::noinline]] void make_castle(Move move, int p) {
+  const int i = castle_index(move), king = move_piece_code(move), rook = (king & 8) + ROOK;
+  const u32 kf = static_cast<u32>(move_from(move)), kt = static_cast<u32>(move_to(move));
+  const u32 rf = static_cast<u32>(castle_rook[i]), rt = static_cast<u32>(castle_rook_to[i]);
+
+  key_before[p] = hash_key;
+  const int rights = castling[p], left = rights & castle_keep[kf];
+  hash_key ^= state_keys[ep_square[p]] ^ side_key ^ state_keys[rights] ^ state_keys[left] ^ piece_key(king, kf) ^
+              piece_key(king, kt) ^ piece_key(rook, rf) ^ piece_key(rook, rt);
+  ep_square[p + 1] = 0;
+  fifty[p + 1] = 0;
+  castling[p + 1] = left;
+  shift_castling_men(king, rook, kf, rf, kt, rt);
+  side ^= 8;
+  TALVO_CHECK_POSITION_ROW("move", p + 1);
+}
+
+[[gnu::noinline]] void unmake_castle(Move move, int p) {
+  const int i = castle_index(move), king = move_piece_code(move), rook = (king & 8) + ROOK;
+  const u32 kf = static_cast<u32>(move_from(move)), kt = static_cast<u32>(move_to(move));
+  const u32 rf = static_cast<u32>(castle_rook[i]), rt = static_cast<u32>(castle_rook_to[i]);
+  side ^= 8;
+  shift_castling_men(king, rook, kt, rt, kf, rf);
+  hash_key = key_before[p];
+  TALVO_CHECK_POSITION_ROW("move", p);
 }
 
 }  // namespace
@@ -265,7 +276,7 @@ template <bool Takes, int Kind>
   const int rights = castling[p];
   castling[p + 1] = rights;
   if (!pawn_push && rights) {
-    const int left = rights & rights_kept[from] & rights_kept[to];
+    const int left = rights & castle_keep[from] & castle_keep[to];
     castling[p + 1] = left;
     key ^= state_keys[rights] ^ state_keys[left];
   }
@@ -279,7 +290,7 @@ template <bool Takes, int Kind>
   if (!pawn_push && (piece & TYPE) == KING) (piece == KING ? w_king_sq : b_king_sq) = static_cast<int>(to);
   side ^= 8;
 
-  if (has_extra_steps(kind)) make_extras(move, p);
+  if (has_extra_steps(kind)) make_extras(move);
   TALVO_CHECK_POSITION_ROW("move", p + 1);
 }
 
@@ -329,6 +340,8 @@ template <bool Takes, int Kind>
     make_apart<true, NORMAL>(move, p);
   else if (takes_on_destination(move))
     make_apart<true, ANY_KIND>(move, p);
+  else if (is_castle(move))
+    make_castle(move, p);
   else
     make_apart<false, ANY_KIND>(move, p);
 }
@@ -338,6 +351,8 @@ template <bool Takes, int Kind>
     unmake_apart<true, NORMAL>(move, p);
   else if (takes_on_destination(move))
     unmake_apart<true, ANY_KIND>(move, p);
+  else if (is_castle(move))
+    unmake_castle(move, p);
   else
     unmake_apart<false, ANY_KIND>(move, p);
 }

@@ -61,6 +61,15 @@ constexpr Move W_CASTLE_KS = make_move_word(E1, G1, 0, 0, WHITE + KING, CASTLE_K
 constexpr Move W_CASTLE_QS = make_move_word(E1, C1, 0, 0, WHITE + KING, CASTLE_QS);
 constexpr Move B_CASTLE_KS = make_move_word(E8, G8, 0, 0, BLACK + KING, CASTLE_KS);
 constexpr Move B_CASTLE_QS = make_move_word(E8, C8, 0, 0, BLACK + KING, CASTLE_QS);
+// The castling right a castling move uses: white king side 0 and queen side
+// 1, black 2 and 3.
+constexpr int castle_index(Move m) { return (move_piece_code(m) & 8) / 4 + move_kind(m) - CASTLE_KS; }
+constexpr bool is_castle(Move m) {
+  const Move kind = m & MOVE_KIND_BITS;
+  return kind == kind_field(CASTLE_KS) || kind == kind_field(CASTLE_QS);
+}
+static_assert(castle_index(W_CASTLE_KS) == 0 && castle_index(W_CASTLE_QS) == 1 && castle_index(B_CASTLE_KS) == 2 &&
+              castle_index(B_CASTLE_QS) == 3 && is_castle(B_CASTLE_QS) && !is_castle(kind_field(EN_PASSANT)));
 // Captures or promotes: such moves are ordered as captures and never enter
 // the history or killer tables.
 constexpr bool is_tactical(Move m) { return (m & (MOVE_PROMO_BITS | MOVE_CAPTURED_BITS)) != 0; }
@@ -88,12 +97,23 @@ static_assert([] {
 // Letters of the promotion types, lower case as the protocol writes them; 0
 // for a type no pawn promotes to.
 inline constexpr char promo_letter[8] = {0, 0, 0, 'n', 0, 'b', 'r', 'q'};
+// The squares and promotion type of a move as its text names them: castling
+// in Chess960 is the king taking its own rook ("e1h1"), since a king step to
+// g1 or c1 could be either castling there.
+inline Move move_text_bits(Move move) {
+  if (chess960 && is_castle(move)) [[unlikely]]
+    return from_field(move & 63) | to_field(static_cast<Move>(castle_rook[castle_index(move)]));
+  return move & MOVE_TEXT_BITS;
+}
+
 // Coordinate text of a move: origin, destination and, for a promotion, the
-// letter of the new piece ("e2e4", "e7e8q"; castling as the king's move). The
-// text lives in one buffer that every call overwrites.
+// letter of the new piece ("e2e4", "e7e8q"; castling as the king's move, or
+// in Chess960 as the king taking its rook). The text lives in one buffer
+// that every call overwrites.
 inline const char* move_to_text(Move move) {
   static char text[6];
-  const int from = move_from(move), to = move_to(move);
+  const Move bits = move_text_bits(move);
+  const int from = move_from(bits), to = move_to(bits);
   text[0] = static_cast<char>('a' + (from & 7));
   text[1] = static_cast<char>('1' + (from >> 3));
   text[2] = static_cast<char>('a' + (to & 7));
