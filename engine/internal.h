@@ -60,6 +60,7 @@ enum UciOption {
   OPTION_MULTI_PV,
   OPTION_LIMIT_STRENGTH,
   OPTION_ELO,
+  OPTION_CHESS960,
   OPTION_COUNT
 };
 // The value in force (a check's is 1 or 0; a button has none).

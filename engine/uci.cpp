@@ -45,6 +45,9 @@ constexpr std::size_t LINE_LIMIT = 65536;
 // The game on the board, as the last "position" gave it: its start and the
 // moves played on it (only the legal prefix when a move was refused).
 std::string game_fen = start_fen;
+// Whether Chess960 was on when game_fen was read: the same text reads
+// differently with the option switched.
+bool game_chess960 = false;
 std::vector<std::string> game_moves;
 
 // Set while a search runs (or waits for "stop" after an infinite one).
@@ -161,13 +164,14 @@ bool poll_input() {
 // "bestmove 0000" instead of a move of the starting position.
 void set_game(const std::string& fen, const std::vector<std::string>& moves) {
   std::size_t played = 0;
-  const bool continues = fen == game_fen && moves.size() >= game_moves.size() &&
+  const bool continues = fen == game_fen && game_chess960 == chess960 && moves.size() >= game_moves.size() &&
                          std::equal(game_moves.begin(), game_moves.end(), moves.begin());
   if (continues) {
     played = game_moves.size();
   } else {
     game_moves.clear();
     game_fen = fen;
+    game_chess960 = chess960;
     if (!load_fen(fen.c_str())) {
       if (!::set_position(fen.c_str())) {
         uci_send("info string %s", fen_error);
@@ -255,8 +259,9 @@ bool go(const std::vector<std::string>& words) {
   expected_first = expected_reply = 0;
   Move best = 0;
   if (legal_count > 0) {
-    // Analysis wants a search, not the book.
-    if (option_value(OPTION_OWN_BOOK) && !request.infinite && !request.restricted) best = book_move();
+    // Analysis wants a search, not the book; the book holds standard
+    // openings only.
+    if (option_value(OPTION_OWN_BOOK) && !chess960 && !request.infinite && !request.restricted) best = book_move();
     if (best) {
       uci_send("info string book move");
     } else {
@@ -289,6 +294,7 @@ bool go(const std::vector<std::string>& words) {
 void new_game() {
   load_fen(start_fen);
   game_fen = start_fen;
+  game_chess960 = chess960;
   game_moves.clear();
 }
 
@@ -362,6 +368,7 @@ bool uci_execute(const std::string& line) {
 
 void uci_reset() {
   reset_options();
+  use_chess960(option_value(OPTION_CHESS960) != 0);
   pondering = false;
   deferred.clear();
   stop_requested = false;

@@ -34,6 +34,7 @@ struct OptionRow {
 
 void apply_hash(int megabytes);
 void apply_clear_hash(int) { clear_tables(); }
+void apply_chess960(int on) { use_chess960(on != 0); }
 
 constexpr int OVERHEAD_DEFAULT_MS = 30;
 constexpr int OVERHEAD_MAX_MS = 5000;
@@ -48,6 +49,7 @@ constexpr OptionRow options[] = {
     {"MultiPV", SPIN, 1, 1, MAX_LINES, nullptr},
     {"UCI_LimitStrength", CHECK, 0, 0, 1, nullptr},
     {"UCI_Elo", SPIN, LEVEL_ELO_MAX, LEVEL_ELO_MIN, LEVEL_ELO_MAX, nullptr},
+    {"UCI_Chess960", CHECK, 0, 0, 1, apply_chess960},
 };
 static_assert(std::size(options) == OPTION_COUNT, "one row per option");
 

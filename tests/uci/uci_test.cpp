@@ -140,6 +140,7 @@ TEST(Uci, HandshakeNamesTheEngineAndItsOptions) {
       "option name MultiPV type spin default 1 min 1 max 16",
       "option name UCI_LimitStrength type check default false",
       "option name UCI_Elo type spin default 1700 min 800 max 1700",
+      "option name UCI_Chess960 type check default false",
       "uciok",
   };
   EXPECT_EQ(lines, expected);
@@ -826,6 +827,37 @@ TEST(Uci, DShowsTheBoardTheFenAndTheKey) {
   const std::string one = uci.answer("d").back();
   uci.send("position startpos moves b1c3 g8f6 g1f3");
   EXPECT_EQ(uci.answer("d").back(), one);
+}
+
+// A Chess960 game as a GUI plays it: the option on, the castling field in
+// Shredder-FEN, castling as the king taking its rook both ways, the field
+// written back as read, and no book move even from the standard start.
+TEST(Uci, Chess960GamesCastleKingTakesRookAndSkipTheBook) {
+  const std::string fen = "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9";
+  Uci uci;
+  // Until the option is on, file letters are not a castling field.
+  uci.send("position fen " + fen);
+  EXPECT_EQ(uci.answer("d").end()[-2], "Fen: bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w - - 0 1");
+  EXPECT_EQ(uci.answer("setoption name UCI_Chess960 value true"), std::vector<std::string>{});
+  // The same text again is read afresh, now with its castling rooks.
+  uci.send("position fen " + fen);
+  EXPECT_EQ(uci.answer("d").end()[-2], "Fen: " + fen);
+  // Castling with the king already on g1: "g1h1" moves only the rook.
+  uci.send("position fen " + fen + " moves g2g3 b7b6 f1f2 a7a6 g1h1 d8c7");
+  EXPECT_EQ(uci.answer("d").end()[-2], "Fen: bqn2rkr/2b2ppp/pp1ppn2/2p5/5P2/P2P2P1/NPP1PR1P/BQ1BNRK1 w hf - 1 12");
+  EXPECT_EQ(uci.answer("position fen " + fen + " moves g1f1"),
+            std::vector<std::string>{"info string illegal move g1f1"});
+  // The engine writes castling the same way.
+  uci.send("position fen r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1");
+  const std::vector<std::string> counted = uci.answer("go perft 1");
+  EXPECT_NE(std::find(counted.begin(), counted.end(), "e8h8: 1"), counted.end());
+  EXPECT_NE(std::find(counted.begin(), counted.end(), "e8a8: 1"), counted.end());
+  uci.send("position startpos");
+  EXPECT_EQ(uci.go("go depth 2").front().rfind("info depth 1 seldepth ", 0), 0u);
+  // A field naming a rook that is not there is refused with the reason.
+  EXPECT_EQ(uci.answer("position fen 4k3/8/8/8/8/8/8/4K3 w K - 0 1"),
+            std::vector<std::string>{"info string castling K names no rook"});
+  EXPECT_EQ(uci.finish(), 1);
 }
 
 }  // namespace
