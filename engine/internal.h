@@ -47,6 +47,10 @@ long long to_number(const std::string& text);
 int to_int(const std::string& text);
 // Digits throughout, after an optional "-".
 bool is_number(const std::string& text);
+// Input text fit to be echoed in a reply: at most `limit` bytes of it, cut
+// at a character, each control byte and each byte that is not part of a
+// well-formed UTF-8 character shown as "?".
+std::string printable(const std::string& text, std::size_t limit = 80);
 
 // The options, in the order of the "uci" reply. Each has one row in the
 // table of uci_options.cpp: its name, type, default, range and what puts a

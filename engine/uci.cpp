@@ -185,7 +185,7 @@ void set_game(const std::string& fen, const std::vector<std::string>& moves) {
   for (std::size_t i = played; i < moves.size(); ++i) {
     const Move move = text_to_move(moves[i].c_str());
     if (move == 0) {
-      uci_send("info string illegal move %s", moves[i].c_str());
+      uci_send("info string illegal move %s", printable(moves[i]).c_str());
       return;
     }
     play_game_move(move);
@@ -361,7 +361,7 @@ bool uci_execute(const std::string& line) {
   } else if (command == "bench") {
     bench(words);
   } else if (command != "stop" && command != "ponderhit" && command != "debug" && command != "register") {
-    uci_send("info string unknown command %s", words[0].c_str());
+    uci_send("info string unknown command %s", printable(words[0]).c_str());
   }
   return true;
 }

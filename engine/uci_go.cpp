@@ -32,6 +32,13 @@ bool is_go_keyword(const std::string& key) {
   return false;
 }
 
+// The keywords followed by a number.
+bool is_go_number(const std::string& key) {
+  for (const char* k : {"wtime", "btime", "winc", "binc", "movestogo", "movetime", "depth", "nodes", "mate"})
+    if (key == k) return true;
+  return false;
+}
+
 }  // namespace
 
 std::vector<std::string> split_words(const std::string& line) {
@@ -60,6 +67,41 @@ bool is_number(const std::string& text) {
                                             [](char c) { return c >= '0' && c <= '9'; });
 }
 
+std::string printable(const std::string& text, std::size_t limit) {
+  std::string shown;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    // The length of a well-formed character starting here (overlong forms,
+    // surrogates and values past U+10FFFF are not), 0 for a stray byte.
+    std::size_t length = c < 0x80                 ? 1
+                         : c >= 0xC2 && c <= 0xDF ? 2
+                         : c >= 0xE0 && c <= 0xEF ? 3
+                         : c >= 0xF0 && c <= 0xF4 ? 4
+                                                  : 0;
+    if (length > 1) {
+      if (i + length > text.size()) length = 0;
+      for (std::size_t k = 1; k < length; ++k)
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) length = 0;
+      const auto second = length ? static_cast<unsigned char>(text[i + 1]) : 0;
+      if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second > 0x9F) || (c == 0xF0 && second < 0x90) ||
+          (c == 0xF4 && second > 0x8F))
+        length = 0;
+    }
+    const bool control = length == 1 && (c < 0x20 || c == 0x7F);
+    const std::size_t width = length == 0 || control ? 1 : length;
+    if (shown.size() + width > limit) {
+      shown += "...";
+      break;
+    }
+    if (length == 0 || control)
+      shown += '?';
+    else
+      for (std::size_t k = 0; k < length; ++k) shown += text[i + k];
+    i += width;
+  }
+  return shown;
+}
+
 int to_int(const std::string& text) {
   return static_cast<int>(std::clamp<long long>(to_number(text), INT_MIN, INT_MAX));
 }
@@ -76,24 +118,31 @@ GoRequest read_go(const std::vector<std::string>& words) {
   bool clock_given = false, move_time_given = false;
   for (std::size_t i = 1; i < words.size(); ++i) {
     const std::string key = lower(words[i]);
-    const std::string value = i + 1 < words.size() ? words[i + 1] : "";
-    bool takes_value = true;
+    // A number that is missing or malformed reads as 0 and is reported; the
+    // next keyword is never taken for one.
+    const bool has_value = is_go_number(key) && i + 1 < words.size() && !is_go_keyword(lower(words[i + 1]));
+    const std::string value = has_value ? words[i + 1] : "";
+    const bool readable = is_number(value);
+    if (is_go_number(key) && !readable)
+      uci_send("info string go %s takes a number, not \"%s\"; read as 0", key.c_str(), printable(value).c_str());
+    const long long number = readable ? to_number(value) : 0;
+    const int small = static_cast<int>(std::clamp<long long>(number, INT_MIN, INT_MAX));
     if (key == "wtime" || key == "btime") {
-      clocks[key[0] == 'b'] = to_number(value);
+      clocks[key[0] == 'b'] = number;
       clock_given = true;
     } else if (key == "winc" || key == "binc") {
-      increments[key[0] == 'b'] = std::max(0LL, to_number(value));
+      increments[key[0] == 'b'] = std::max(0LL, number);
     } else if (key == "movestogo") {
-      moves_to_go = to_int(value);
+      moves_to_go = small;
     } else if (key == "movetime") {
-      move_time = to_number(value);
+      move_time = number;
       move_time_given = true;
     } else if (key == "depth") {
-      l.depth = to_int(value);
+      l.depth = small;
     } else if (key == "nodes") {
-      l.nodes = std::max(1LL, to_number(value));
+      l.nodes = std::max(1LL, number);
     } else if (key == "mate") {
-      mate = to_int(value);
+      mate = small;
     } else if (key == "searchmoves") {
       // The moves run up to the next keyword; those that are not legal here
       // are dropped.
@@ -103,13 +152,12 @@ GoRequest read_go(const std::vector<std::string>& words) {
           if (std::find(l.search_moves, l.search_moves + l.search_move_count, m) ==
               l.search_moves + l.search_move_count)
             l.search_moves[l.search_move_count++] = m;
-      takes_value = false;
-    } else {
-      takes_value = false;
-      if (key == "infinite") go.infinite = true;
-      if (key == "ponder") go.ponder = true;
+    } else if (key == "infinite") {
+      go.infinite = true;
+    } else if (key == "ponder") {
+      go.ponder = true;
     }
-    if (takes_value) ++i;
+    if (has_value) ++i;
   }
   // A mate in M moves is seen by an iteration of 2M plies (its last move is
   // quiet, so the quiescence search below the mating ply cannot play it);

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   if (answer_help_or_version(argc, argv, print_usage)) return 0;
   const bool bench = argc > 1 && std::strcmp(argv[1], "bench") == 0;
   const int depth = bench && argc > 2 ? read_argument(argv[2], 1, MAX_PLY) : BENCH_DEFAULT_DEPTH;
-  if (bench && (depth < 0 || argc > 3)) return usage_error(USAGE);
+  if ((argc > 1 && !bench) || (bench && (depth < 0 || argc > 3))) return usage_error(USAGE);
   start_up(option_default(OPTION_HASH), false);
   uci_reset();
   if (bench) {

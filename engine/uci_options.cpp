@@ -106,25 +106,28 @@ void set_option(const std::vector<std::string>& words) {
   }
   const int i = find_option(name);
   if (i == OPTION_COUNT) {
-    uci_send("info string unknown option %s", name.c_str());
+    uci_send("info string unknown option %s", printable(name).c_str());
     return;
   }
   const OptionRow& o = options[i];
+  // A slip in the GUI's settings must not change what the user chose: only
+  // a whole number in range, or true or false, replaces the value.
   if (o.type == CHECK) {
     const std::string v = lower(value);
     if (v != "true" && v != "false") {
-      uci_send("info string %s takes true or false", o.name);
+      uci_send("info string %s takes true or false, not \"%s\"; it stays %s", o.name, printable(value).c_str(),
+               values[i] ? "true" : "false");
       return;
     }
     values[i] = v == "true";
   } else if (o.type == SPIN) {
-    // A slip in the GUI's settings must not throw away the table the user
-    // chose: only a number replaces it (out of range, the nearest size).
-    if (i == OPTION_HASH && !is_number(value)) {
-      uci_send("info string Hash takes a number of megabytes; the table is kept");
+    const long long number = to_number(value);
+    if (!is_number(value) || number < o.min || number > o.max) {
+      uci_send("info string %s takes a number from %d to %d, not \"%s\"; it stays %d", o.name, o.min, o.max,
+               printable(value).c_str(), values[i]);
       return;
     }
-    values[i] = std::clamp(to_int(value), o.min, o.max);
+    values[i] = static_cast<int>(number);
   }
   if (o.apply) o.apply(values[i]);
 }

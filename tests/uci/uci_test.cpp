@@ -148,6 +148,8 @@ TEST(Uci, HandshakeNamesTheEngineAndItsOptions) {
   EXPECT_EQ(uci.finish(), 1);  // end of input
 }
 
+// A value is taken only when it is wholly a number in range, or true or
+// false; anything else is refused with the reason and the value in force.
 TEST(Uci, OptionsAreSetAndReported) {
   Uci uci;
   struct Case {
@@ -156,30 +158,40 @@ TEST(Uci, OptionsAreSetAndReported) {
   };
   const Case cases[] = {
       {"setoption name Hash value 64", {"info string hash 64 mb"}},
-      {"setoption name hash value 1", {"info string hash 4 mb"}},
       {"setoption name Hash value 100", {"info string hash 64 mb"}},  // a power of two, as at start-up
-      {"setoption name Hash value -5", {"info string hash 4 mb"}},
-      // Anything but a number keeps the table.
-      {"setoption name Hash value lots", {"info string Hash takes a number of megabytes; the table is kept"}},
-      {"setoption name Hash value 64mb", {"info string Hash takes a number of megabytes; the table is kept"}},
-      {"setoption name Hash", {"info string Hash takes a number of megabytes; the table is kept"}},
+      {"setoption name hash value 1", {"info string Hash takes a number from 4 to 2048, not \"1\"; it stays 64"}},
+      {"setoption name Hash value -5", {"info string Hash takes a number from 4 to 2048, not \"-5\"; it stays 64"}},
+      {"setoption name Hash value 64mb", {"info string Hash takes a number from 4 to 2048, not \"64mb\"; it stays 64"}},
+      {"setoption name Hash", {"info string Hash takes a number from 4 to 2048, not \"\"; it stays 64"}},
       {"setoption name Clear Hash", {}},
       {"setoption name Move Overhead value 100", {}},
-      {"setoption name OwnBook value maybe", {"info string OwnBook takes true or false"}},
-      {"setoption name UCI_LimitStrength value 1", {"info string UCI_LimitStrength takes true or false"}},
-      {"setoption name multipv value 0", {}},  // one line, as the search below shows
-      {"setoption name UCI_Elo value 100", {}},
+      {"setoption name OwnBook value maybe", {"info string OwnBook takes true or false, not \"maybe\"; it stays true"}},
+      {"setoption name UCI_LimitStrength value 1",
+       {"info string UCI_LimitStrength takes true or false, not \"1\"; it stays false"}},
+      {"setoption name multipv value 0", {"info string MultiPV takes a number from 1 to 16, not \"0\"; it stays 1"}},
+      {"setoption name MultiPV value abc",
+       {"info string MultiPV takes a number from 1 to 16, not \"abc\"; it stays 1"}},
+      {"setoption name MultiPV value 4x", {"info string MultiPV takes a number from 1 to 16, not \"4x\"; it stays 1"}},
+      {"setoption name UCI_Elo value 1,600",
+       {"info string UCI_Elo takes a number from 800 to 1700, not \"1,600\"; it stays 1700"}},
+      {"setoption name UCI_Elo value 99999999999999999999",
+       {"info string UCI_Elo takes a number from 800 to 1700, not \"99999999999999999999\"; it stays 1700"}},
+      {"setoption name UCI_Elo value 1500", {}},
+      {"setoption name UCI_Elo value 100",
+       {"info string UCI_Elo takes a number from 800 to 1700, not \"100\"; it stays 1500"}},
       {"setoption name Ponder value true", {}},
-      {"setoption name Ponder value often", {"info string Ponder takes true or false"}},
+      {"setoption name Ponder value often", {"info string Ponder takes true or false, not \"often\"; it stays true"}},
       {"setoption name Pondering value true", {"info string unknown option pondering"}},
   };
   for (const Case& c : cases) EXPECT_EQ(uci.answer(c.command), c.answer) << c.command;
-  // OwnBook decides whether the start position is answered from the book.
+  // OwnBook decides whether the start position is answered from the book;
+  // the refused MultiPV values left one line.
   uci.send("position startpos");
-  EXPECT_EQ(uci.go("go depth 2").front(), "info string book move");
+  EXPECT_EQ(uci.go("go wtime 1000 btime 1000").front(), "info string book move");
   uci.send("setoption name OwnBook value false");
   const std::vector<std::string> searched = uci.go("go depth 2");
   EXPECT_EQ(searched.front().rfind("info depth 1 seldepth ", 0), 0u) << searched.front();
+  for (const std::string& line : searched) EXPECT_EQ(line.find(" multipv "), std::string::npos) << line;
   EXPECT_EQ(uci.finish(), 1);
 }
 
@@ -403,10 +415,31 @@ TEST(Uci, HostileInputIsReportedOrIgnoredAndThePositionKept) {
   }
   // The refused FEN left the start position; the line too long left it alone.
   EXPECT_TRUE(is_first_move(uci.best("go depth 1"), '1', '2'));
-  // Garbage numbers read as 0 (a spent clock: move at once) or are skipped.
-  for (const char* go : {"go wtime x btime y", "go depth", "go movetime -5", "go nodes 0 depth 99",
-                         "go searchmoves e2e4 depth 2", "go wtime 0 btime 0 movestogo 0", "go searchmoves depth 1"}) {
-    EXPECT_TRUE(is_move(uci.best(go))) << go;
+  // Garbage numbers read as 0 (a spent clock: move at once) and are
+  // reported; a keyword is never taken for a number.
+  struct Go {
+    const char* go;
+    std::string move;    // "" for any move
+    std::string report;  // the first line, "" when it is a search line
+  };
+  const Go gos[] = {
+      {"go wtime x btime y", "", "info string go wtime takes a number, not \"x\"; read as 0"},
+      {"go depth", "", "info string go depth takes a number, not \"\"; read as 0"},
+      {"go movetime -5", "", ""},
+      {"go nodes 0 depth 99", "", ""},
+      {"go searchmoves e2e4 depth 2", "e2e4", ""},
+      {"go wtime searchmoves a2a3 depth 2", "a2a3", "info string go wtime takes a number, not \"\"; read as 0"},
+      {"go depth 2x searchmoves h2h4", "h2h4", "info string go depth takes a number, not \"2x\"; read as 0"},
+      {"go wtime 0 btime 0 movestogo 0", "", ""},
+      {"go searchmoves depth 1", "", ""},
+  };
+  for (const Go& g : gos) {
+    const std::vector<std::string> lines = uci.go(g.go);
+    ASSERT_FALSE(lines.empty()) << g.go;
+    const std::string move = word(lines.back(), 1);
+    EXPECT_TRUE(g.move.empty() ? is_move(move) : move == g.move) << g.go << ": " << lines.back();
+    // The report, or none at all.
+    EXPECT_EQ(lines.front().rfind("info string", 0) == 0 ? lines.front() : "", g.report) << g.go;
   }
   // A game of 1,000 moves (the knights' shuffle) is played through the record.
   std::string moves;

@@ -1,0 +1,139 @@
+// Short sessions as GUIs and testers run them, each checked on the whole
+// output: what an analyst or an interface would read wrongly if the engine
+// answered out of order, from the wrong line or not at all.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/e2e.h"
+#include "support/session.h"
+
+namespace {
+
+struct Transcript {
+  std::vector<std::string> lines;
+  int status;
+};
+
+// Runs `script` against talvo-uci started with `args`: each entry is a line
+// sent, or "~N", a pause of N milliseconds. Then the input is closed and
+// everything the program wrote until it ended is kept.
+Transcript run_script(const std::vector<std::string>& args, const std::vector<std::string>& script) {
+  Session uci(TALVO_UCI_BIN, args);
+  for (const std::string& line : script) {
+    if (!line.empty() && line[0] == '~')
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(line.substr(1))));
+    else
+      uci.send(line);
+  }
+  Transcript t;
+  t.status = uci.finish(20000);
+  t.lines = uci.read_until("\x01");
+  return t;
+}
+
+// The index of the first line at or after `from` that starts with `prefix`;
+// the line count when there is none.
+std::size_t find_line(const Transcript& t, const std::string& prefix, std::size_t from = 0) {
+  for (std::size_t i = from; i < t.lines.size(); ++i)
+    if (t.lines[i].rfind(prefix, 0) == 0) return i;
+  return t.lines.size();
+}
+
+// Well-formed UTF-8 without control characters, line by line.
+bool is_clean_text(const std::string& line) {
+  for (std::size_t i = 0; i < line.size();) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    std::size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0 || (n == 1 && (c < 0x20 || c == 0x7F)) || (n == 2 && c < 0xC2) || i + n > line.size()) return false;
+    for (std::size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(line[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+using Check = std::function<std::string(const Transcript&)>;
+
+// The lines of the transcript, for a failure message.
+std::string shown(const Transcript& t) {
+  std::string text;
+  for (const std::string& line : t.lines) text += "  " + line.substr(0, 160) + "\n";
+  return text + "  (exit status " + std::to_string(t.status) + ")\n";
+}
+
+struct Case {
+  const char* what;  // the behaviour a GUI relies on
+  std::vector<std::string> args;
+  std::vector<std::string> script;
+  Check check;  // what went wrong, "" when nothing did
+};
+
+// A refusal of `command` and nothing else before "readyok".
+Check refused(const std::string& report) {
+  return [report](const Transcript& t) -> std::string {
+    const std::size_t at = find_line(t, "info string ");
+    if (at == t.lines.size() || t.lines[at] != report) return "no refusal \"" + report + "\"";
+    return "";
+  };
+}
+
+TEST(UciSession, GuisGetWhatTheyAskFor) {
+  const std::string two_knights = "r1bqk2r/pppp1ppp/2n2n2/2b1p1N1/2B1P3/8/PPPP1PPP/RNBQK2R w KQkq - 6 5";
+  const Case cases[] = {
+      // Option values are never coerced: the old value stays and the
+      // search that follows shows it.
+      {"a spin refuses a value that is not wholly a number",
+       {},
+       {"setoption name MultiPV value 4x", "setoption name OwnBook value false", "position fen " + two_knights,
+        "go depth 3", "isready"},
+       [](const Transcript& t) -> std::string {
+         if (find_line(t, "info string MultiPV takes a number from 1 to 16, not \"4x\"; it stays 1") == t.lines.size())
+           return "no refusal";
+         for (const std::string& line : t.lines)
+           if (line.find(" multipv ") != std::string::npos) return "the search reports several lines";
+         return "";
+       }},
+      {"UCI_Elo refuses a thousands separator",
+       {},
+       {"setoption name UCI_Elo value 1,600", "isready"},
+       refused("info string UCI_Elo takes a number from 800 to 1700, not \"1,600\"; it stays 1700")},
+      {"a go number missing does not swallow the next keyword",
+       {},
+       {"setoption name OwnBook value false", "go wtime searchmoves a2a3 depth 2", "isready"},
+       [](const Transcript& t) -> std::string {
+         const std::size_t best = find_line(t, "bestmove ");
+         if (best == t.lines.size() || t.lines[best].rfind("bestmove a2a3", 0) != 0) return "searchmoves was lost";
+         return find_line(t, "info string go wtime takes a number") < best ? "" : "the missing number is not reported";
+       }},
+      {"echoed input is clean text",
+       {},
+       {std::string("x\xff\x01y\xc0\xaf"), std::string("setoption name a\x00\x80 value 1", 22), "isready"},
+       [](const Transcript& t) -> std::string {
+         if (find_line(t, "info string unknown command x??y??") == t.lines.size()) return "command not echoed";
+         if (find_line(t, "info string unknown option a??") == t.lines.size()) return "option not echoed";
+         for (const std::string& line : t.lines)
+           if (!is_clean_text(line)) return "raw bytes in: " + line;
+         return "";
+       }},
+      {"an unknown command-line word is a usage error",
+       {"foo"},
+       {"uci"},
+       [](const Transcript& t) -> std::string {
+         if (t.status != 2) return "exit status " + std::to_string(t.status);
+         return find_line(t, "uciok") == t.lines.size() ? "" : "it ran the UCI loop";
+       }},
+  };
+  for (const Case& c : cases) {
+    const Transcript t = run_script(c.args, c.script);
+    const std::string fault = c.check(t);
+    EXPECT_EQ(fault, "") << c.what << ":\n" << shown(t);
+  }
+}
+
+}  // namespace
