@@ -113,7 +113,8 @@ struct UciInput {
   ReadResult (*read)(std::string& line, std::size_t limit);
 };
 extern UciInput uci_input;
-// Reads one line from uci_input and runs it; false once the program must end.
+// Runs the next line: the oldest of those that came in during a search, else
+// one read from uci_input. False once the program must end.
 bool uci_step();
 // The search limits a "go" line asks for, for the side to move.
 struct SearchLimits;

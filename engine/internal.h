@@ -27,8 +27,9 @@ void refresh_legal_moves();
 // The game position's legal moves put back in an order an earlier search of
 // the same position left them in.
 void restore_legal_order(const std::vector<MoveEntry>& order);
-// Runs one UCI command line; a "go" also handles what arrives while it
-// searches. False once the program must end ("quit", or the end of input).
+// Runs one UCI command line; a "go" also answers what must be answered
+// while it searches and queues the rest. False once the program must end
+// ("quit", or the end of input).
 bool uci_execute(const std::string& line);
 // Runs uci_step until "quit" (exit status 0) or the end of input (1).
 [[noreturn]] void uci_loop();

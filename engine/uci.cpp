@@ -13,7 +13,8 @@
 // clock poll (every 1024 nodes) the search asks poll_input, which reads the
 // lines already waiting. "isready" is answered at once, "stop" and "quit" end
 // the search, "ponderhit" starts the clock of a ponder search, and anything
-// else waits until the search has answered.
+// else waits in a queue until the search has answered, to run in the order
+// it came.
 //
 // A ponder search and an infinite one belong to the GUI until it ends them:
 // their "bestmove" waits for "stop" (or, pondering, "ponderhit") even when
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -63,8 +65,11 @@ int pondered_ms;
 // the last report that had one gave it (0 when none).
 Move expected_first, expected_reply;
 int exit_code = -1;  // 0 after "quit", 1 at the end of input
-// Lines that came in during a search and are run once it has answered.
-std::vector<std::string> deferred;
+// Lines that came in during a search, oldest first: the loop runs them, in
+// the order they came, before it reads another line. A "go" among them
+// searches in turn and adds what comes in meanwhile behind the rest, so
+// that no command ever runs ahead of one sent before it.
+std::deque<std::string> waiting_lines;
 // "currmove" is reported once the search has run this long.
 constexpr int CURRMOVE_AFTER_MS = 1000;
 
@@ -136,7 +141,7 @@ void handle_during_search(ReadResult result, const std::string& line) {
   } else if (command == "ponderhit") {
     if (pondering) ponder_hit();
   } else {
-    deferred.push_back(line);
+    waiting_lines.push_back(line);
   }
 }
 
@@ -282,11 +287,6 @@ bool go(const std::vector<std::string>& words) {
     uci_send("bestmove %s ponder %s", best_text.c_str(), move_to_text(expected_reply));
   else
     uci_send("bestmove %s", best_text.c_str());
-  std::vector<std::string> waiting;
-  waiting.swap(deferred);
-  for (const std::string& waiting_line : waiting) {
-    if (exit_code >= 0 || !uci_execute(waiting_line)) return false;
-  }
   return exit_code < 0;
 }
 
@@ -370,7 +370,7 @@ void uci_reset() {
   reset_options();
   use_chess960(option_value(OPTION_CHESS960) != 0);
   pondering = false;
-  deferred.clear();
+  waiting_lines.clear();
   stop_requested = false;
   exit_code = -1;
   new_game();
@@ -379,6 +379,11 @@ void uci_reset() {
 SearchLimits uci_go_limits(const std::string& line) { return read_go(split_words(line)).limits; }
 
 bool uci_step() {
+  if (!waiting_lines.empty()) {
+    const std::string line = waiting_lines.front();
+    waiting_lines.pop_front();
+    return uci_execute(line);
+  }
   static std::string line;
   const ReadResult result = uci_input.read(line, LINE_LIMIT);
   if (result == READ_END) {

@@ -85,7 +85,32 @@ Check refused(const std::string& report) {
 
 TEST(UciSession, GuisGetWhatTheyAskFor) {
   const std::string two_knights = "r1bqk2r/pppp1ppp/2n2n2/2b1p1N1/2B1P3/8/PPPP1PPP/RNBQK2R w KQkq - 6 5";
+  const std::string after_e4 = "Fen: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";
+  const std::string after_d4 = "Fen: rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq - 0 1";
   const Case cases[] = {
+      // Lines sent during a search run in the order sent, a queued "go"
+      // included.
+      {"lines sent during searches run in order",
+       {},
+       {"go infinite", "~100", "go infinite", "position startpos moves e2e4", "d", "~100", "stop", "~100",
+        "position startpos moves d2d4", "d", "~100", "stop", "~200", "d", "isready"},
+       [&](const Transcript& t) -> std::string {
+         std::vector<std::string> fens;
+         for (const std::string& line : t.lines)
+           if (line.rfind("Fen: ", 0) == 0) fens.push_back(line);
+         return fens == std::vector<std::string>{after_e4, after_d4, after_d4} ? "" : "boards out of order";
+       }},
+      {"a queued go searches before the position sent after it",
+       {},
+       {"setoption name OwnBook value false", "go infinite", "go depth 6",
+        "position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "stop", "go depth 2", "~1000"},
+       [](const Transcript& t) -> std::string {
+         std::vector<std::string> answers;
+         for (const std::string& line : t.lines)
+           if (line.rfind("bestmove ", 0) == 0) answers.push_back(line);
+         if (answers.size() != 3) return std::to_string(answers.size()) + " answers";
+         return answers.back() == "bestmove d1d8" ? "" : "the last go searched the old position";
+       }},
       // Option values are never coerced: the old value stays and the
       // search that follows shows it.
       {"a spin refuses a value that is not wholly a number",
