@@ -79,6 +79,8 @@ int Session::finish(int timeout_ms) {
     else
       usleep(1000);
   }
+  // What it wrote just before it ended is still in the pipe.
+  while (out_ >= 0 && elapsed_ms(start) <= timeout_ms) read_output(10);
   if (out_ >= 0) close(out_);
   out_ = -1;
   pid_ = -1;

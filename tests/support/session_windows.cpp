@@ -85,6 +85,8 @@ int Session::finish(int timeout_ms) {
     else
       Sleep(1);
   }
+  // What it wrote just before it ended is still in the pipe.
+  while (out_ && elapsed_ms(start) <= timeout_ms) read_output(10);
   DWORD code = 0;
   GetExitCodeProcess(process_, &code);
   CloseHandle(process_);
