@@ -34,7 +34,8 @@ export class Board {
   // Shows `pos`. `movable` is the colour the user moves now ('both' for
   // either side, null for none); `premove` the colour that may queue a
   // premove while the other side thinks; `arrows` [{uci, rank}] of talvo.
-  show({ pos, lastUci, orientation, movable, premove, arrows = [] }) {
+  // `playPremove` plays a queued premove now that the other side has moved.
+  show({ pos, lastUci, orientation, movable, premove, playPremove = false, arrows = [] }) {
     const positionChanged = !this.pos || fenOf(this.pos) !== fenOf(pos);
     this.pos = pos;
     if (positionChanged) this.hidePromotion();
@@ -50,7 +51,8 @@ export class Board {
       movable: { color, dests },
       highlight: { custom: this.cursor ? new Map([[this.cursor, 'cursor']]) : new Map() },
     });
-    if (!premove) this.ground.cancelPremove();
+    if (playPremove) this.ground.playPremove();
+    else if (!premove) this.ground.cancelPremove();
     this.ground.setAutoShapes(
       arrows.map(({ uci, rank }) => {
         const m = parseUci(uci);
@@ -59,11 +61,6 @@ export class Board {
       }),
     );
     if (positionChanged) this.ground.setShapes([]);
-  }
-
-  // Plays the queued premove if it is legal now; true if one was played.
-  playPremove() {
-    return this.ground.playPremove();
   }
 
   get premoveQueued() {

@@ -219,8 +219,9 @@ export function say(text) {
 // variation where the shown position already has a continuation.
 export function userMove(move) {
   state.message = '';
-  if (!move) return changed();
   const node = state.node;
+  if (state.mode === 'game' && gameOver()) return say(`The game is over (${outcome().result}, ${outcome().reason}): start a new one, or Analyse.`);
+  if (!move) return changed();
   if (!node.pos.isLegal(move)) return say('That move is not legal here.');
   if (state.mode === 'analysis') {
     state.node = addMove(node, move);
@@ -228,10 +229,10 @@ export function userMove(move) {
     save();
     return think();
   }
-  if (gameOver()) return say(`The game is over (${outcome().result}, ${outcome().reason}): start a new one, or Analyse.`);
   if (node !== gameEnd()) return say('This is an earlier position: press End to play on, or Analyse to try a variation from here.');
   const color = playerColor();
   if (!(color === 'both' || color === node.pos.turn)) return say('It is not your move.');
+  clearSearch();
   playOnGame(move);
   save();
   think();
@@ -240,6 +241,8 @@ export function userMove(move) {
 export function navigate(node) {
   if (!node) return;
   state.node = node;
+  // talvo's last game line belongs to the position it was played in.
+  if (state.search.kind === 'game' && state.search.played !== null) clearSearch();
   state.message = '';
   save();
   think();

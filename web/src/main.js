@@ -133,6 +133,10 @@ function wire() {
     e.preventDefault();
     const input = $('move-input');
     const move = readMove(state.node.pos, input.value);
+    if (state.mode === 'game' && game.gameOver()) {
+      input.value = '';
+      return game.userMove(move);
+    }
     if (!move) {
       input.setCustomValidity('not a legal move here');
       input.reportValidity();

@@ -234,12 +234,10 @@ export function render(board) {
     orientation: state.settings.orientation,
     movable: state.starting ? null : game.playerColor(),
     premove: game.premoveColor(),
+    playPremove: state.playPremove && node === mainlineEnd(state.tree),
     arrows: arrows(),
   });
-  if (state.playPremove) {
-    state.playPremove = false;
-    if (node === mainlineEnd(state.tree)) board.playPremove();
-  }
+  state.playPremove = false;
   renderMoves();
   renderEngine();
   renderClocks();
