@@ -346,7 +346,7 @@ export function takeBack() {
   if (colors.length === 1 && colors.includes(end.parent.pos.turn) && end.parent.parent) count = 2;
   let keep = end;
   for (let i = 0; i < count; i++) keep = keep.parent;
-  keep.children.splice(0, 1);
+  removeNode(keep.children[0]);
   state.node = keep;
   state.ending = null;
   if (state.clock) restoreClock();

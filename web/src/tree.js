@@ -6,6 +6,10 @@
 import { makeSan, makeUci, parseUci, positionFromFen, positionKey, engineUci, INITIAL_FEN } from './rules.js';
 
 let nextId = 1;
+// Counts the changes to any tree's shape, so that a view can tell whether
+// it must redraw the move list.
+let edits = 0;
+export const editCount = () => edits;
 
 function makeNode(parent, pos, move, extra = {}) {
   return {
@@ -27,6 +31,7 @@ function makeNode(parent, pos, move, extra = {}) {
 export function createTree(fen = INITIAL_FEN) {
   const pos = positionFromFen(fen);
   if (pos instanceof Error) throw pos;
+  edits++;
   return { startFen: fen.trim(), root: makeNode(null, pos, null) };
 }
 
@@ -43,6 +48,7 @@ export function addMove(node, move, extra = {}) {
   pos.play(move);
   const child = makeNode(node, pos, move, { ...extra, san });
   node.children.push(child);
+  edits++;
   return child;
 }
 
@@ -77,6 +83,7 @@ export function promote(node) {
   const siblings = n.parent.children;
   siblings.splice(siblings.indexOf(n), 1);
   siblings.unshift(n);
+  edits++;
   return true;
 }
 
@@ -85,6 +92,7 @@ export function removeNode(node) {
   const parent = node.parent;
   if (!parent) return node;
   parent.children.splice(parent.children.indexOf(node), 1);
+  edits++;
   return parent;
 }
 

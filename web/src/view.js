@@ -2,7 +2,7 @@
 // state; the controls call the controller, which asks for the next redraw.
 import { state } from './state.js';
 import * as game from './controller.js';
-import { mainlineEnd, onMainline, claimableDraw, rulesOutcome } from './tree.js';
+import { mainlineEnd, onMainline, claimableDraw, rulesOutcome, editCount } from './tree.js';
 import { lineSan } from './rules.js';
 import { clockText, remaining, CLOCK_PRESETS } from './clock.js';
 
@@ -73,12 +73,19 @@ function renderLine(node, container, numbered) {
   }
 }
 
+let shownMoves = null;
+
 function renderMoves() {
+  // Redrawn only when the tree, the shown move or the result changed, so
+  // that talvo's lines do not rebuild it several times a second.
+  const end = game.outcome();
+  const key = `${editCount()} ${state.node.id} ${end?.result} ${end?.reason}`;
+  if (key === shownMoves) return;
+  shownMoves = key;
   const list = $('moves');
   const main = el('div', { className: 'main' });
   if (state.tree.root.children[0]) renderLine(state.tree.root.children[0], main, true);
   list.replaceChildren(main);
-  const end = game.outcome();
   if (end) list.append(el('div', { className: 'result', textContent: `${end.result} (${end.reason})` }));
   // Only the list's own box scrolls to the current move, never the page.
   const current = list.querySelector('.move.current');
