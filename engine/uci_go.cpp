@@ -115,7 +115,7 @@ GoRequest read_go(const std::vector<std::string>& words) {
   l.unlimited = true;
   long long clocks[2] = {0, 0}, increments[2] = {0, 0}, move_time = 0;
   int moves_to_go = 0, mate = 0;
-  bool clock_given = false, move_time_given = false;
+  bool clock_given = false, move_time_given = false, search_limited = false;
   for (std::size_t i = 1; i < words.size(); ++i) {
     const std::string key = lower(words[i]);
     // A number that is missing or malformed reads as 0 and is reported; the
@@ -139,10 +139,13 @@ GoRequest read_go(const std::vector<std::string>& words) {
       move_time_given = true;
     } else if (key == "depth") {
       l.depth = small;
+      search_limited = true;
     } else if (key == "nodes") {
       l.nodes = std::max(1LL, number);
+      search_limited = true;
     } else if (key == "mate") {
       mate = small;
+      search_limited = true;
     } else if (key == "searchmoves") {
       // The moves run up to the next keyword; those that are not legal here
       // are dropped.
@@ -175,6 +178,8 @@ GoRequest read_go(const std::vector<std::string>& words) {
     l.moves_to_go = std::max(moves_to_go, 0);
     l.clock_horizon = CLOCK_HORIZON;
   }
+  // A "go" with no limit at all searches until "stop", as "go infinite".
+  if (!move_time_given && !clock_given && !search_limited) go.infinite = true;
   if (go.infinite) l.unlimited = true;
   l.lines = option_value(OPTION_MULTI_PV);
   if (option_value(OPTION_LIMIT_STRENGTH)) limit_to_level(l, option_value(OPTION_ELO));

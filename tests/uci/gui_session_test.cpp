@@ -111,6 +111,15 @@ TEST(UciSession, GuisGetWhatTheyAskFor) {
          if (answers.size() != 3) return std::to_string(answers.size()) + " answers";
          return answers.back() == "bestmove d1d8" ? "" : "the last go searched the old position";
        }},
+      // A bare "go" is "go infinite", also when the search is over at once.
+      {"a bare go searches until stop",
+       {},
+       {"position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go", "~300", "isready", "~100", "stop", "~100"},
+       [](const Transcript& t) -> std::string {
+         const std::size_t best = find_line(t, "bestmove ");
+         if (best == t.lines.size()) return "no answer";
+         return find_line(t, "readyok") < best ? "" : "answered before stop";
+       }},
       // Option values are never coerced: the old value stays and the
       // search that follows shows it.
       {"a spin refuses a value that is not wholly a number",
