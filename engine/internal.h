@@ -66,6 +66,7 @@ enum UciOption {
   OPTION_LIMIT_STRENGTH,
   OPTION_ELO,
   OPTION_CHESS960,
+  OPTION_ANALYSE_MODE,
   OPTION_COUNT
 };
 // The value in force (a check's is 1 or 0; a button has none).
@@ -86,6 +87,7 @@ struct GoRequest {
   bool infinite = false;
   bool ponder = false;
   bool restricted = false;  // "searchmoves" was given
+  bool book = false;        // the book may answer it
 };
 GoRequest read_go(const std::vector<std::string>& words);
 

@@ -264,11 +264,14 @@ bool go(const std::vector<std::string>& words) {
   expected_first = expected_reply = 0;
   Move best = 0;
   if (legal_count > 0) {
-    // Analysis wants a search, not the book; the book holds standard
-    // openings only.
-    if (option_value(OPTION_OWN_BOOK) && !chess960 && !request.infinite && !request.restricted) best = book_move();
+    // The book holds standard openings only.
+    if (request.book && !chess960) best = book_move();
     if (best) {
+      // A line with a score and the move, for the GUI that reads the
+      // evaluation of every move from its last line.
       uci_send("info string book move");
+      uci_send("info depth 1 seldepth 1 score cp 0 nodes 0 nps 0 hashfull %d time 0 pv %s", tt_hashfull(),
+               move_to_text(best));
     } else {
       limits = request.limits;
       if (pondering) limits.unlimited = true;

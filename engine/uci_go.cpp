@@ -182,6 +182,11 @@ GoRequest read_go(const std::vector<std::string>& words) {
   if (!move_time_given && !clock_given && !search_limited) go.infinite = true;
   if (go.infinite) l.unlimited = true;
   l.lines = option_value(OPTION_MULTI_PV);
+  // The book answers timed play only: an analyst asking for a depth, a node
+  // count, a mate, a search until "stop", some of the moves or several
+  // lines wants the search's own scores, and so does analysis mode.
+  go.book = option_value(OPTION_OWN_BOOK) && (clock_given || move_time_given) && !search_limited && !go.infinite &&
+            !go.restricted && l.lines == 1 && !option_value(OPTION_ANALYSE_MODE);
   if (option_value(OPTION_LIMIT_STRENGTH)) limit_to_level(l, option_value(OPTION_ELO));
   return go;
 }

@@ -50,6 +50,8 @@ constexpr OptionRow options[] = {
     {"UCI_LimitStrength", CHECK, 0, 0, 1, nullptr},
     {"UCI_Elo", SPIN, LEVEL_ELO_MAX, LEVEL_ELO_MIN, LEVEL_ELO_MAX, nullptr},
     {"UCI_Chess960", CHECK, 0, 0, 1, apply_chess960},
+    // GUIs send it when the user analyses: the book then stays silent.
+    {"UCI_AnalyseMode", CHECK, 0, 0, 1, nullptr},
 };
 static_assert(std::size(options) == OPTION_COUNT, "one row per option");
 

@@ -120,6 +120,33 @@ TEST(UciSession, GuisGetWhatTheyAskFor) {
          if (best == t.lines.size()) return "no answer";
          return find_line(t, "readyok") < best ? "" : "answered before stop";
        }},
+      // The book answers timed play only, and says what it played with a
+      // score a GUI can read.
+      {"analysis to a depth is searched, not taken from the book",
+       {},
+       {"position startpos", "setoption name MultiPV value 3", "go depth 3", "isready"},
+       [](const Transcript& t) -> std::string {
+         if (find_line(t, "info string book move") < t.lines.size()) return "a book move";
+         return find_line(t, "info depth 3 ") < find_line(t, "bestmove ") ? "" : "no search to depth 3";
+       }},
+      {"analysis mode keeps the book silent",
+       {},
+       {"setoption name UCI_AnalyseMode value true", "position startpos", "go movetime 200", "~400", "isready"},
+       [](const Transcript& t) -> std::string {
+         if (find_line(t, "info string book move") < t.lines.size()) return "a book move";
+         return find_line(t, "bestmove ") < t.lines.size() ? "" : "no answer";
+       }},
+      {"a book move comes with a scored line of its move",
+       {},
+       {"position startpos moves e2e4", "go wtime 100 btime 100", "~200", "isready"},
+       [](const Transcript& t) -> std::string {
+         const std::size_t best = find_line(t, "bestmove ");
+         if (best == 0 || best == t.lines.size()) return "no line before the answer";
+         const std::vector<std::string> last = words(t.lines[best - 1]), answer = words(t.lines[best]);
+         if (last[0] != "info" || std::find(last.begin(), last.end(), "score") == last.end())
+           return "no score before the answer";
+         return last.back() == answer[1] && last[last.size() - 2] == "pv" ? "" : "the line is not the book move's";
+       }},
       // Option values are never coerced: the old value stays and the
       // search that follows shows it.
       {"a spin refuses a value that is not wholly a number",

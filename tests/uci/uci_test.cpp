@@ -141,6 +141,7 @@ TEST(Uci, HandshakeNamesTheEngineAndItsOptions) {
       "option name UCI_LimitStrength type check default false",
       "option name UCI_Elo type spin default 1700 min 800 max 1700",
       "option name UCI_Chess960 type check default false",
+      "option name UCI_AnalyseMode type check default false",
       "uciok",
   };
   EXPECT_EQ(lines, expected);
@@ -681,7 +682,7 @@ TEST(Uci, BestmoveNamesThePonderMoveOfItsLine) {
   const Case cases[] = {
       {"fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go depth 4", "bestmove d1d8"},
       {"fen 7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", "go depth 4", "bestmove b1b7 ponder h8g8"},
-      {"startpos", "go depth 2", "bestmove "},  // from the book: no line at all
+      {"startpos", "go wtime 1000 btime 1000", "bestmove "},  // from the book: the move alone
   };
   Uci uci;
   for (const Case& c : cases) {
