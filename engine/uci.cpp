@@ -75,9 +75,19 @@ constexpr int CURRMOVE_AFTER_MS = 1000;
 
 // ---------------------------------------------------------------- search reports
 
-// "info" for a new best line or a failed pass. Mate scores are given in
-// moves, negative when the engine is being mated.
-void send_info(const SearchLine& line) {
+// The last line the search gave for each rank (0 in a one-line search),
+// shown or not: the answer's own line is made from the one of the move
+// played. A failed-low pass names the old best move alone; its line keeps
+// the moves it had.
+struct KeptLine {
+  int depth = 0, sel_depth = 0, score = 0, kind = LINE_EXACT;
+  std::vector<Move> pv;
+};
+KeptLine kept_lines[MAX_LINES + 1];
+
+// One "info depth" line. Mate scores are given in moves, negative when the
+// engine is being mated; `rank` 0 leaves out "multipv".
+void send_line(const KeptLine& line, int rank, std::int64_t nodes, long long ms) {
   char score[48];
   if (line.score > MATE_BOUND)
     std::snprintf(score, sizeof score, "mate %d", (MATE_SCORE - line.score + 1) / 2);
@@ -86,14 +96,28 @@ void send_info(const SearchLine& line) {
   else
     std::snprintf(score, sizeof score, "cp %d", line.score);
   const char* bound = line.kind == LINE_FAIL_HIGH ? " lowerbound" : line.kind == LINE_FAIL_LOW ? " upperbound" : "";
+  const long long nps = nodes * 1000 / std::max(ms, 1LL);
+  std::string pv = line.pv.empty() ? "" : " pv";
+  for (const Move m : line.pv) pv += std::string(" ") + move_to_text(m);
+  char ranked[24] = "";
+  if (rank > 0) std::snprintf(ranked, sizeof ranked, " multipv %d", rank);
+  uci_send("info depth %d seldepth %d%s score %s%s nodes %lld nps %lld hashfull %d time %lld%s", line.depth,
+           line.sel_depth, ranked, score, bound, static_cast<long long>(nodes), nps, tt_hashfull(), ms, pv.c_str());
+}
+
+// A line of the search: kept, and shown.
+void send_info(const SearchLine& line) {
+  KeptLine& kept = kept_lines[line.rank];
+  const bool same_move = !kept.pv.empty() && kept.pv[0] == line.pv[0];
+  kept.depth = line.depth;
+  kept.sel_depth = line.sel_depth;
+  kept.score = line.score;
+  kept.kind = line.kind;
+  if (line.pv_length >= 2 || !same_move) kept.pv.assign(line.pv, line.pv + line.pv_length);
+
   const long long ms = std::max(line.elapsed_ms, 0) + static_cast<long long>(pondered_ms);
-  const long long nps = line.nodes * 1000 / std::max(ms, 1LL);
-  std::string pv;
-  for (int j = 0; j < line.pv_length; ++j) pv += std::string(" ") + move_to_text(line.pv[j]);
-  char rank[24] = "";
-  if (line.rank > 0) std::snprintf(rank, sizeof rank, " multipv %d", line.rank);
-  uci_send("info depth %d seldepth %d%s score %s%s nodes %lld nps %lld hashfull %d time %lld pv%s", line.depth,
-           line.sel_depth, rank, score, bound, static_cast<long long>(line.nodes), nps, tt_hashfull(), ms, pv.c_str());
+  const std::vector<Move> pv(line.pv, line.pv + line.pv_length);
+  send_line({line.depth, line.sel_depth, line.score, line.kind, pv}, line.rank, line.nodes, ms);
   // The best line's reply, for "bestmove M ponder R". A failed-low pass
   // shows the old best move alone: its reply still stands.
   if (line.rank > 1) return;
@@ -103,6 +127,21 @@ void send_info(const SearchLine& line) {
   } else if (line.pv[0] != expected_first) {
     expected_first = expected_reply = 0;
   }
+}
+
+// The line of the move played, for the one just before "bestmove": that
+// move's line as the search last gave it (a level's choice among its lines
+// included). A search stopped before its first line, or just after a new
+// best move in a search of several lines, gives the move alone with the
+// best score reported.
+KeptLine played_line(Move best) {
+  for (const KeptLine& line : kept_lines)
+    if (!line.pv.empty() && line.pv[0] == best) return line;
+  KeptLine line = kept_lines[0].pv.empty() ? kept_lines[1] : kept_lines[0];
+  line.depth = std::max(line.depth, 1);
+  line.sel_depth = std::max(line.sel_depth, 1);
+  line.pv = {best};
+  return line;
 }
 
 void send_root_move(Move move, int number) {
@@ -263,15 +302,23 @@ bool go(const std::vector<std::string>& words) {
   pondered_ms = 0;
   expected_first = expected_reply = 0;
   Move best = 0;
-  if (legal_count > 0) {
+  for (KeptLine& line : kept_lines) line = KeptLine{};
+  // The last line before the answer: the final depth, score, nodes and time
+  // of the search and the line of the move played.
+  KeptLine final_line;
+  std::int64_t final_nodes = 0;
+  long long final_ms = 0;
+  if (legal_count == 0) {
+    // No move to play: the score of the game's end, with no line.
+    final_line.score = in_check() ? -MATE_SCORE : 0;
+  } else {
     // The book holds standard openings only.
     if (request.book && !chess960) best = book_move();
     if (best) {
-      // A line with a score and the move, for the GUI that reads the
-      // evaluation of every move from its last line.
+      // Reported with a score, for the GUI that reads the evaluation of
+      // every move from its last line.
       uci_send("info string book move");
-      uci_send("info depth 1 seldepth 1 score cp 0 nodes 0 nps 0 hashfull %d time 0 pv %s", tt_hashfull(),
-               move_to_text(best));
+      final_line = {1, 1, 0, LINE_EXACT, {best}};
     } else {
       limits = request.limits;
       if (pondering) limits.unlimited = true;
@@ -279,12 +326,16 @@ bool go(const std::vector<std::string>& words) {
       best = think();
       if (option_value(OPTION_LIMIT_STRENGTH)) best = level_move(best, option_value(OPTION_ELO));
       search_hooks = {};
+      final_line = played_line(best);
+      final_nodes = node_count;
+      final_ms = std::max(tick_diff(tick_ms(), search_start), 0) + static_cast<long long>(pondered_ms);
     }
   }
   static std::string line;
   while ((request.infinite || pondering) && !search_must_end())
     handle_during_search(uci_input.read(line, LINE_LIMIT), line);
   pondering = false;
+  send_line(final_line, option_value(OPTION_MULTI_PV) > 1 && best ? 1 : 0, final_nodes, final_ms);
   const std::string best_text = best ? move_to_text(best) : "0000";
   if (best && expected_first == best && expected_reply)
     uci_send("bestmove %s ponder %s", best_text.c_str(), move_to_text(expected_reply));

@@ -83,6 +83,19 @@ Check refused(const std::string& report) {
   };
 }
 
+// The line before the answer is a scored line whose first move is the move
+// played; "" when it is.
+std::string last_line_names_answer(const Transcript& t) {
+  const std::size_t best = find_line(t, "bestmove ");
+  if (best == 0 || best == t.lines.size()) return "no line before the answer";
+  const std::vector<std::string> last = words(t.lines[best - 1]), answer = words(t.lines[best]);
+  const auto pv = std::find(last.begin(), last.end(), "pv");
+  if (last[0] != "info" || std::find(last.begin(), last.end(), "score") == last.end() || pv == last.end() ||
+      pv + 1 == last.end())
+    return "no scored line before the answer";
+  return *(pv + 1) == answer[1] ? "" : "the line before the answer is not the move played's";
+}
+
 TEST(UciSession, GuisGetWhatTheyAskFor) {
   const std::string two_knights = "r1bqk2r/pppp1ppp/2n2n2/2b1p1N1/2B1P3/8/PPPP1PPP/RNBQK2R w KQkq - 6 5";
   const std::string after_e4 = "Fen: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";
@@ -110,6 +123,26 @@ TEST(UciSession, GuisGetWhatTheyAskFor) {
            if (line.rfind("bestmove ", 0) == 0) answers.push_back(line);
          if (answers.size() != 3) return std::to_string(answers.size()) + " answers";
          return answers.back() == "bestmove d1d8" ? "" : "the last go searched the old position";
+       }},
+      // Every answer follows a line with the final depth, score, nodes,
+      // time and the line of the move played.
+      {"a timed search ends on a line of its final state",
+       {},
+       {"position fen r4rk1/pp3ppp/2n5/3q4/3P4/5N2/PP3PPP/R2Q1RK1 w - - 0 15", "go movetime 500", "~1000", "isready"},
+       [](const Transcript& t) -> std::string {
+         const std::string fault = last_line_names_answer(t);
+         if (!fault.empty()) return fault;
+         const std::vector<std::string> w = words(t.lines[find_line(t, "bestmove ") - 1]);
+         const auto time = std::find(w.begin(), w.end(), "time");
+         return time != w.end() && std::stoi(*(time + 1)) >= 200 ? "" : "the time of an earlier line";
+       }},
+      {"a mated side's answer follows a line scoring the mate",
+       {},
+       {"position fen 7k/5QQ1/8/8/8/8/8/K7 b - - 0 1", "go depth 5", "isready"},
+       [](const Transcript& t) -> std::string {
+         const std::size_t best = find_line(t, "bestmove 0000");
+         if (best == 0 || best == t.lines.size()) return "no line before the answer";
+         return t.lines[best - 1].rfind("info depth 0 seldepth 0 score mate 0 ", 0) == 0 ? "" : "not the mate";
        }},
       // A bare "go" is "go infinite", also when the search is over at once.
       {"a bare go searches until stop",
@@ -139,14 +172,7 @@ TEST(UciSession, GuisGetWhatTheyAskFor) {
       {"a book move comes with a scored line of its move",
        {},
        {"position startpos moves e2e4", "go wtime 100 btime 100", "~200", "isready"},
-       [](const Transcript& t) -> std::string {
-         const std::size_t best = find_line(t, "bestmove ");
-         if (best == 0 || best == t.lines.size()) return "no line before the answer";
-         const std::vector<std::string> last = words(t.lines[best - 1]), answer = words(t.lines[best]);
-         if (last[0] != "info" || std::find(last.begin(), last.end(), "score") == last.end())
-           return "no score before the answer";
-         return last.back() == answer[1] && last[last.size() - 2] == "pv" ? "" : "the line is not the book move's";
-       }},
+       last_line_names_answer},
       // Option values are never coerced: the old value stays and the
       // search that follows shows it.
       {"a spin refuses a value that is not wholly a number",

@@ -76,13 +76,21 @@ class Uci : public Session {
   }
 };
 
+// The line just before "bestmove": the search's final report, which no
+// xboard thinking line matches.
+bool is_final_line(const std::vector<std::string>& output, std::size_t i) {
+  return i + 1 < output.size() && output[i + 1].rfind("bestmove ", 0) == 0;
+}
+
 // An info line as "depth score nodes pv...", the first move marked "!" for a
-// lower bound and "?" for an upper bound, as the xboard lines mark them.
+// lower bound and "?" for an upper bound, as the xboard lines mark them; the
+// final report left out.
 std::vector<std::string> uci_lines(const std::vector<std::string>& output) {
   std::vector<std::string> lines;
-  for (const std::string& line : output) {
+  for (std::size_t n = 0; n < output.size(); ++n) {
+    const std::string& line = output[n];
     const std::vector<std::string> w = words(line);
-    if (w.size() < 2 || w[0] != "info" || w[1] != "depth") continue;
+    if (w.size() < 2 || w[0] != "info" || w[1] != "depth" || is_final_line(output, n)) continue;
     std::string depth, score, nodes, mark, pv;
     for (std::size_t i = 2; i < w.size(); ++i) {
       if (w[i] == "depth") depth = w[++i];
@@ -230,6 +238,12 @@ TEST(Uci, FixedDepthSearchesTheSameTreeAsTalvo) {
     uci.send("position fen " + c.fen + (c.moves.empty() ? "" : " moves " + c.moves));
     const std::vector<std::string> output = uci.go("go depth " + std::to_string(c.depth));
     EXPECT_EQ(uci_lines(output), expected) << c.fen << " " << c.moves;
+    // The final report repeats the last line, nodes apart.
+    ASSERT_GE(output.size(), 2u);
+    std::vector<std::string> last = words(expected.back()), final = words(uci_lines({output.end()[-2], ""})[0]);
+    last.erase(last.begin() + 3);
+    final.erase(final.begin() + 3);
+    EXPECT_EQ(final, last) << c.fen;
     std::printf("[ identity ] depth %d %s%s: %s nodes\n", c.depth, c.fen.c_str(),
                 c.moves.empty() ? "" : (" moves " + c.moves).c_str(), words(expected.back())[3].c_str());
   }
@@ -256,9 +270,10 @@ TEST(Uci, MateIsScoredInMovesAndEndsTheSearch) {
 // score and principal variation as "K score pv...".
 std::vector<std::vector<std::string>> ranked_lines(const std::vector<std::string>& output) {
   std::vector<std::vector<std::string>> depths;
-  for (const std::string& line : output) {
+  for (std::size_t n = 0; n < output.size(); ++n) {
+    const std::string& line = output[n];
     const std::vector<std::string> w = words(line);
-    if (w.size() < 6 || w[0] != "info" || w[1] != "depth") continue;
+    if (w.size() < 6 || w[0] != "info" || w[1] != "depth" || is_final_line(output, n)) continue;
     const std::size_t rank = std::find(w.begin(), w.end(), "multipv") - w.begin();
     const std::size_t score = std::find(w.begin(), w.end(), "score") - w.begin();
     if (rank >= score || score + 2 >= w.size()) {
@@ -452,14 +467,28 @@ TEST(Uci, HostileInputIsReportedOrIgnoredAndThePositionKept) {
   EXPECT_EQ(uci.finish(), 0);
 }
 
+// Mated or stalemated, the answer is the null move after a line that
+// scores the game's end.
 TEST(Uci, NoLegalMoveAnswersTheNullMove) {
+  struct Case {
+    const char* position;
+    const char* score;
+  };
+  const Case cases[] = {
+      {"position startpos moves f2f3 e7e5 g2g4 d8h4", "mate 0"},
+      {"position fen k7/8/8/2Q5/8/8/8/7K w - - 0 1 moves c5b6", "cp 0"},
+      // The final position itself, mate and stalemate, as a GUI sends it.
+      {"position fen 7k/5QQ1/8/8/8/8/8/K7 b - - 0 1", "mate 0"},
+      {"position fen 7k/8/6Q1/8/8/8/8/K5R1 b - - 0 1", "cp 0"},
+  };
   Uci uci;
-  for (const char* position :
-       {"position startpos moves f2f3 e7e5 g2g4 d8h4", "position fen k7/8/8/2Q5/8/8/8/7K w - - 0 1 moves c5b6",
-        // The final position itself, mate and stalemate, as a GUI sends it.
-        "position fen 7k/5QQ1/8/8/8/8/8/K7 b - - 0 1", "position fen 7k/8/6Q1/8/8/8/8/K5R1 b - - 0 1"}) {
-    uci.send(position);
-    EXPECT_EQ(uci.go("go depth 3"), std::vector<std::string>{"bestmove 0000"}) << position;
+  for (const Case& c : cases) {
+    uci.send(c.position);
+    const std::vector<std::string> answer = uci.go("go depth 3");
+    ASSERT_EQ(answer.size(), 2u) << c.position;
+    EXPECT_EQ(answer[0].rfind(std::string("info depth 0 seldepth 0 score ") + c.score + " nodes 0 ", 0), 0u)
+        << answer[0];
+    EXPECT_EQ(answer[1], "bestmove 0000");
   }
 }
 
