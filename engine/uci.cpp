@@ -105,7 +105,9 @@ void send_line(const KeptLine& line, int rank, std::int64_t nodes, long long ms)
            line.sel_depth, ranked, score, bound, static_cast<long long>(nodes), nps, tt_hashfull(), ms, pv.c_str());
 }
 
-// A line of the search: kept, and shown.
+// A line of the search: kept, and shown when its rank is one the GUI asked
+// for (a level searches more lines than it shows). At MultiPV 1 the best
+// line is shown without a rank, as the one-line search shows it.
 void send_info(const SearchLine& line) {
   KeptLine& kept = kept_lines[line.rank];
   const bool same_move = !kept.pv.empty() && kept.pv[0] == line.pv[0];
@@ -114,10 +116,11 @@ void send_info(const SearchLine& line) {
   kept.score = line.score;
   kept.kind = line.kind;
   if (line.pv_length >= 2 || !same_move) kept.pv.assign(line.pv, line.pv + line.pv_length);
-
+  const int shown_lines = option_value(OPTION_MULTI_PV);
+  if (line.rank > shown_lines) return;
   const long long ms = std::max(line.elapsed_ms, 0) + static_cast<long long>(pondered_ms);
   const std::vector<Move> pv(line.pv, line.pv + line.pv_length);
-  send_line({line.depth, line.sel_depth, line.score, line.kind, pv}, line.rank, line.nodes, ms);
+  send_line({line.depth, line.sel_depth, line.score, line.kind, pv}, shown_lines > 1 ? line.rank : 0, line.nodes, ms);
   // The best line's reply, for "bestmove M ponder R". A failed-low pass
   // shows the old best move alone: its reply still stands.
   if (line.rank > 1) return;

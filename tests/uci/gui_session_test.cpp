@@ -124,6 +124,17 @@ TEST(UciSession, GuisGetWhatTheyAskFor) {
          if (answers.size() != 3) return std::to_string(answers.size()) + " answers";
          return answers.back() == "bestmove d1d8" ? "" : "the last go searched the old position";
        }},
+      // A level shows only the lines asked for, and the line before its
+      // answer is the one of the move it plays.
+      {"a level shows one line and ends on the move it plays",
+       {},
+       {"setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value 1400",
+        "position fen " + two_knights, "go wtime 10000 btime 10000 winc 100 binc 100", "~1500", "isready"},
+       [](const Transcript& t) -> std::string {
+         for (const std::string& line : t.lines)
+           if (line.find(" multipv ") != std::string::npos) return "a line of a rank not asked for";
+         return last_line_names_answer(t);
+       }},
       // Every answer follows a line with the final depth, score, nodes,
       // time and the line of the move played.
       {"a timed search ends on a line of its final state",
