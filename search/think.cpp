@@ -5,11 +5,17 @@
 // the front of legal_moves at once, so whenever the clock stops the search
 // the move to play is simply legal_moves[0].
 //
-// Asked for several lines, the root searches every move in a full window
-// above the score of the worst line kept so far in the pass instead: each of
-// the best moves gets an exact score and its own line, the others fail low,
-// and after each iteration the kept lines stand in front of legal_moves,
-// best first. The one-line search never takes that path.
+// Asked for several lines, the root scores each move on its own instead. The
+// first N moves of a pass (last iteration's lines, best first) are searched
+// in a window of +-50 around the score each had, widened on the side that
+// fails until the score falls inside. Every later move only has to prove it
+// is no better than the N-th line so far: a null window at that score, and
+// only a move that fails high is searched again, in a window widened upward
+// from the N-th score, for its exact score and line. So the N best get exact
+// scores and their own lines, and the others cost about what a refutation
+// costs in the one-line search. After each iteration the kept lines stand in
+// front of legal_moves, best first. The one-line search never takes that
+// path.
 #include <algorithm>
 #include <cstdint>
 
@@ -123,24 +129,65 @@ void take_line(RootLine& line, Move m, int score) {
   for (int j = 1; j < pv_length[1]; ++j) line.pv[j] = pv[1][j];
 }
 
+// Root move m searched in the window (alpha, beta), the score in the root's
+// terms; fail-hard below alpha, fail-soft above beta.
+int search_root_move(Move m, int alpha, int beta) {
+  make_move(m, 0);
+  const int score = iteration - 1 < 1 ? -quiesce(-beta, -alpha, 1) : -search(-beta, -alpha, iteration - 2, 1);
+  unmake_move(m, 0);
+  return score;
+}
+
+// The exact score of root move m if it is above `floor`, searched first in
+// (low, high) around what it is expected to score; a bound that fails is
+// widened by a growing step, the lower one never below the floor. Returns
+// at most the floor when the move does not reach above it (or the search
+// was stopped, which the caller checks first).
+int exact_root_score(Move m, int floor, int low, int high) {
+  int step = ASPIRATION;
+  for (;;) {
+    low = std::max(low, floor);
+    high = std::min(high, FULL_WINDOW);
+    const int score = search_root_move(m, low, high);
+    if (stop_search) return score;
+    if (score <= low) {
+      if (low <= floor) return score;
+      low -= step;
+    } else if (score >= high && high < FULL_WINDOW) {
+      high += step;
+    } else {
+      return score;
+    }
+    step *= 2;
+  }
+}
+
 // Iterative deepening that keeps the `n` best root moves (2 <= n <=
 // root_count). A move that beats the pass's best moves to the front at
 // once, as in the one-line search, so that a stop plays the best move seen.
 Move think_lines(int n) {
   RootLine pass[MAX_LINES];
+  int expected[MAX_LINES];  // the scores of the last iteration's lines
   for (;;) {
     int kept = 0;
     for (int i = 0; i < root_count; ++i) {
       MoveEntry* const entry = &legal_moves[i];
       const Move m = entry->move;
-      const int floor = kept < n ? -FULL_WINDOW : pass[n - 1].score;
       if (search_hooks.root_move) search_hooks.root_move(m, i + 1);
-      make_move(m, 0);
-      const int score =
-          iteration - 1 < 1 ? -quiesce(-FULL_WINDOW, -floor, 1) : -search(-FULL_WINDOW, -floor, iteration - 2, 1);
-      unmake_move(m, 0);
+      int score;
+      if (kept < n) {
+        // One of the last iteration's lines (in front, in rank order), or
+        // the first iteration, which is cheap enough for a full window.
+        const bool known = iteration > 1;
+        score = exact_root_score(m, -FULL_WINDOW, known ? expected[i] - ASPIRATION : -FULL_WINDOW,
+                                 known ? expected[i] + ASPIRATION : FULL_WINDOW);
+      } else {
+        const int floor = pass[n - 1].score;
+        score = search_root_move(m, floor, floor + 1);
+        if (!stop_search && score > floor) score = exact_root_score(m, floor, floor, floor + ASPIRATION);
+      }
       if (stop_search) return legal_moves[0].move;
-      if (score <= floor) continue;
+      if (kept == n && score <= pass[n - 1].score) continue;
       // Insert by score; equal scores keep the order searched.
       int place = std::min(kept, n - 1);
       while (place > 0 && pass[place - 1].score < score) {
@@ -160,6 +207,7 @@ Move think_lines(int n) {
     root_line_count = kept;
     for (int k = 0; k < kept; ++k) {
       root_lines[k] = pass[k];
+      expected[k] = pass[k].score;
       if (!search_hooks.line) continue;
       const SearchLine line{iteration,  sel_depth,  pass[k].score,     LINE_EXACT, tick_diff(tick_ms(), search_start),
                             node_count, pass[k].pv, pass[k].pv_length, k + 1};

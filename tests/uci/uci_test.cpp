@@ -335,6 +335,67 @@ TEST(Uci, SeveralLinesAreRankedEachWithItsOwnMoveAndCappedByTheLegalMoves) {
   }
 }
 
+// Several lines are the best root moves, each with the exact score it has
+// alone: at every depth, a search of that move only, from an empty table,
+// scores it the same, and no move left out scores above the last line.
+// Moves past the last line are searched with a null window at its score
+// and again only when they beat it, so a move let in on a bound, or kept
+// out, shows here.
+TEST(Uci, SeveralLinesAreTheBestMovesWithTheScoresEachHasAlone) {
+  constexpr int DEPTH = 5;
+  Uci uci;
+  uci.send("setoption name OwnBook value false");
+  struct Case {
+    std::string fen;
+    int lines;
+  };
+  const Case cases[] = {
+      {MIDDLEGAME, 3},
+      {"r1bqkbnr/1ppp1ppp/p1n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 0 4", 5},
+      // Sacrifices on f7 whose scores swing by pawns from depth to depth.
+      {"r1bqk2r/pppp1ppp/2n2n2/2b1p1N1/2B1P3/8/PPPP1PPP/RNBQK2R w KQkq - 6 5", 4},
+  };
+  for (const Case& c : cases) {
+    uci.send("position fen " + c.fen);
+    // Each root move's score alone at each depth: the last line of the depth.
+    std::vector<std::pair<std::string, std::vector<int>>> alone;
+    for (const std::string& count : uci.answer("go perft 1")) {
+      const std::size_t colon = count.find(':');
+      if (colon == std::string::npos || count.find(' ') < colon) continue;  // not "Nodes searched: N"
+      const std::string move = count.substr(0, colon);
+      uci.send("setoption name Clear Hash");
+      std::vector<int> scores(DEPTH);
+      for (const std::string& line : uci_lines(uci.go("go depth " + std::to_string(DEPTH) + " searchmoves " + move))) {
+        ASSERT_EQ(word(line, 1), "cp") << line;
+        scores[std::stoi(word(line, 0)) - 1] = std::stoi(word(line, 2));
+      }
+      alone.emplace_back(move, scores);
+    }
+    ASSERT_GT(alone.size(), static_cast<std::size_t>(c.lines)) << c.fen;
+
+    uci.send("setoption name Clear Hash");
+    uci.send("setoption name MultiPV value " + std::to_string(c.lines));
+    const std::vector<std::vector<std::string>> depths = ranked_lines(uci.go("go depth " + std::to_string(DEPTH)));
+    uci.send("setoption name MultiPV value 1");
+    ASSERT_EQ(depths.size(), static_cast<std::size_t>(DEPTH)) << c.fen;
+    for (int d = 0; d < DEPTH; ++d) {
+      std::vector<int> best;
+      for (const auto& a : alone) best.push_back(a.second[d]);
+      std::sort(best.rbegin(), best.rend());
+      ASSERT_EQ(depths[d].size(), static_cast<std::size_t>(c.lines)) << c.fen;
+      for (std::size_t k = 0; k < depths[d].size(); ++k) {
+        const std::vector<std::string> w = words(depths[d][k]);
+        ASSERT_EQ(w[1], "cp") << depths[d][k];
+        const int score = std::stoi(w[2]);
+        EXPECT_EQ(score, best[k]) << c.fen << " depth " << d + 1 << ": line " << depths[d][k];
+        const auto own = std::find_if(alone.begin(), alone.end(), [&](const auto& a) { return a.first == w[3]; });
+        ASSERT_NE(own, alone.end()) << depths[d][k];
+        EXPECT_EQ(own->second[d], score) << c.fen << " depth " << d + 1 << ": " << w[3] << " alone";
+      }
+    }
+  }
+}
+
 // A level plays within its own small search, yet never throws away what it
 // sees: the weakest one still takes a queen left hanging and mates in one.
 TEST(Uci, LevelsSearchLessButNeverGiveAwayWhatTheySee) {
