@@ -35,13 +35,15 @@ export class Board {
   // either side, null for none); `premove` the colour that may queue a
   // premove while the other side thinks; `arrows` [{uci, rank}] of talvo.
   // `playPremove` plays a queued premove now that the other side has moved.
-  show({ pos, lastUci, orientation, movable, premove, playPremove = false, arrows = [] }) {
+  // In Chess960 the king castles by moving onto its rook, the one move that
+  // cannot mean anything else.
+  show({ pos, lastUci, orientation, movable, premove, playPremove = false, arrows = [], chess960 = false }) {
     const positionChanged = !this.pos || fenOf(this.pos) !== fenOf(pos);
     this.pos = pos;
     if (positionChanged) this.hidePromotion();
     const last = lastUci ? parseUci(lastUci) : null;
     const color = movable === 'both' ? pos.turn : movable === pos.turn ? pos.turn : premove || undefined;
-    const dests = color === pos.turn ? chessgroundDests(pos) : new Map();
+    const dests = color === pos.turn ? chessgroundDests(pos, { chess960 }) : new Map();
     this.ground.set({
       fen: fenOf(pos),
       turnColor: pos.turn,

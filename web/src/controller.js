@@ -6,7 +6,7 @@ import { state, changed } from './state.js';
 import { Engine } from './engine.js';
 import { createTree, addMove, mainlineEnd, mainline, onMainline, uciPosition, rulesOutcome, claimableDraw, promote, removeNode, treeToJson, treeFromJson } from './tree.js';
 import { readPgn, writePgn } from './pgn.js';
-import { INITIAL_FEN, fenOf, legalUci, looksLikeFen, materialDeficit, positionFromFen } from './rules.js';
+import { INITIAL_FEN, castlesAsChess960, chess960Fen, fenOf, legalUci, looksLikeFen, materialDeficit, positionFromFen } from './rules.js';
 import { createClock, parseControl, pauseClock, punchClock, remaining, flagged, other } from './clock.js';
 import { saveState, loadState } from './storage.js';
 import { playSound } from './sound.js';
@@ -111,6 +111,7 @@ function levelCommands(analysis) {
     if (limit) commands.push(`setoption name UCI_Elo value ${value}`);
   }
   if (engine.options.has('MultiPV')) commands.push(`setoption name MultiPV value ${analysis ? state.settings.multipv : 1}`);
+  if (engine.options.has('UCI_Chess960')) commands.push(`setoption name UCI_Chess960 value ${state.tree.chess960}`);
   return commands;
 }
 
@@ -282,12 +283,19 @@ function startGame(tree, { ending = null, mode = 'game' } = {}) {
   state.message = '';
 }
 
-export function newGame(fen = INITIAL_FEN, mode = 'game') {
-  startGame(createTree(fen), { mode });
+export function newGame(fen = INITIAL_FEN, mode = 'game', { chess960 = false } = {}) {
+  startGame(createTree(fen, { chess960 }), { mode });
   const side = state.settings.side;
   state.settings.orientation = side === 'black' ? 'black' : 'white';
   save();
   think();
+}
+
+// A Chess960 game from start position `number` (0 to 959), or from one
+// drawn at random when it is not given.
+export function newChess960(number = Math.floor(Math.random() * 960)) {
+  newGame(chess960Fen(number), 'game', { chess960: true });
+  say(`Chess960 position ${number}.`);
 }
 
 // A FEN or a PGN from the text box. Anything refused leaves the game and
@@ -298,8 +306,9 @@ export function loadText(text) {
   if (looksLikeFen(t)) {
     const pos = positionFromFen(t);
     if (pos instanceof Error) return { error: pos.message };
-    newGame(fenOf(pos));
-    return { ok: 'Position loaded.' };
+    const chess960 = castlesAsChess960(pos);
+    newGame(fenOf(pos), 'game', { chess960 });
+    return { ok: chess960 ? 'Chess960 position loaded.' : 'Position loaded.' };
   }
   const read = readPgn(t);
   if (read instanceof Error) return { error: read.message };

@@ -41,7 +41,7 @@ export function readPgn(text) {
   const game = games[0];
   const start = startingPosition(game.headers);
   if (start.isErr) return new Error(`PGN refused: its start position is not legal (${start.error.message})`);
-  const tree = createTree(fenOf(start.value));
+  const tree = createTree(fenOf(start.value), { chess960: /960|fischer/i.test(game.headers.get('Variant') || '') });
   const grow = (node, pgnNode) => {
     for (const child of pgnNode.children) {
       const move = parseSan(node.pos, child.data.san);
@@ -73,6 +73,8 @@ export function writePgn(tree, { white, black, outcome, timeControl, date = new 
   game.headers.set('White', white);
   game.headers.set('Black', black);
   game.headers.set('Result', outcome ? outcome.result : '*');
+  // A Chess960 game always names its start, the standard one included.
+  if (tree.chess960) game.headers.set('Variant', 'Chess960');
   if (!isStandardStart(tree)) {
     game.headers.set('SetUp', '1');
     game.headers.set('FEN', tree.startFen);

@@ -42,11 +42,12 @@ export const fenOf = (pos) => makeFen(pos.toSetup());
 // Text that means to be a FEN: a board of ranks and a side to move.
 export const looksLikeFen = (text) => /^[1-8pnbrqkPNBRQK]*\/[1-8pnbrqkPNBRQK/]*(\s|$)/.test(text.trim());
 
-// The move as talvo reads it: castling as the king's two-square step.
-export function engineUci(pos, move) {
+// The move as talvo reads it: castling as the king's two-square step, or in
+// Chess960 as the king taking its own rook (chessops' own form).
+export function engineUci(pos, move, chess960 = false) {
   const piece = pos.board.get(move.from);
   const target = pos.board.get(move.to);
-  if (piece?.role === 'king' && target?.role === 'rook' && target.color === piece.color) {
+  if (!chess960 && piece?.role === 'king' && target?.role === 'rook' && target.color === piece.color) {
     const rank = move.from >> 3;
     return makeUci({ from: move.from, to: (move.to > move.from ? 6 : 2) + rank * 8 });
   }
@@ -103,4 +104,42 @@ export function lineSan(pos, pv) {
     p.play(move);
   }
   return words.join(' ');
+}
+
+// ------------------------------------------------------------------ Chess960
+
+// Knight placements on the five squares left after the bishops and the queen.
+const KNIGHTS = [[0, 1], [0, 2], [0, 3], [0, 4], [1, 2], [1, 3], [1, 4], [2, 3], [2, 4], [3, 4]];
+
+// Whether a position's castling needs the Chess960 rules: a right whose
+// king is off the e-file or whose rook is not in its corner.
+export function castlesAsChess960(pos) {
+  for (const color of ['white', 'black']) {
+    const home = color === 'white' ? 0 : 56;
+    for (const [side, corner] of [['a', home], ['h', home + 7]]) {
+      const rook = pos.castles.rook[color][side];
+      if (rook !== undefined && (rook !== corner || pos.board.kingOf(color) !== home + 4)) return true;
+    }
+  }
+  return false;
+}
+
+// Start position `number` (0 to 959, 518 is the standard one) of Chess960 in
+// its standard numbering, as a FEN; its rooks are the outermost, so KQkq
+// names them.
+export function chess960Fen(number) {
+  const rank = Array(8).fill(null);
+  const free = () => rank.flatMap((man, file) => (man ? [] : [file]));
+  let n = number;
+  rank[2 * (n % 4) + 1] = 'B';
+  n = Math.floor(n / 4);
+  rank[2 * (n % 4)] = 'B';
+  n = Math.floor(n / 4);
+  rank[free()[n % 6]] = 'Q';
+  n = Math.floor(n / 6);
+  const empty = free();
+  for (const i of KNIGHTS[n]) rank[empty[i]] = 'N';
+  free().forEach((file, i) => (rank[file] = 'RKR'[i]));
+  const white = rank.join('');
+  return `${white.toLowerCase()}/pppppppp/8/8/8/8/PPPPPPPP/${white} w KQkq - 0 1`;
 }

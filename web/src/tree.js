@@ -2,7 +2,8 @@
 // move's SAN and UCI, and what the record keeps beside it (a comment, the
 // mover's clock, whether talvo's book chose it). The first child continues
 // the line; later children are variations. The game itself is the main line
-// from the root.
+// from the root. A Chess960 game says so: talvo plays it with UCI_Chess960
+// on, and its castling is sent as the king taking its rook.
 import { makeSan, makeUci, parseUci, positionFromFen, positionKey, engineUci, INITIAL_FEN } from './rules.js';
 
 let nextId = 1;
@@ -28,14 +29,14 @@ function makeNode(parent, pos, move, extra = {}) {
 }
 
 // A tree holding only its start; `fen` must already have been checked.
-export function createTree(fen = INITIAL_FEN) {
+export function createTree(fen = INITIAL_FEN, { chess960 = false } = {}) {
   const pos = positionFromFen(fen);
   if (pos instanceof Error) throw pos;
   edits++;
-  return { startFen: fen.trim(), root: makeNode(null, pos, null) };
+  return { startFen: fen.trim(), chess960, root: makeNode(null, pos, null) };
 }
 
-export const isStandardStart = (tree) => positionKey(tree.root.pos) === positionKey(positionFromFen(INITIAL_FEN));
+export const isStandardStart = (tree) => !tree.chess960 && positionKey(tree.root.pos) === positionKey(positionFromFen(INITIAL_FEN));
 
 // Plays a legal `move` from `node`: the child that already has it, or a new
 // last child (a variation when `node` already has a continuation).
@@ -102,7 +103,7 @@ export function uciPosition(tree, node) {
   const start = isStandardStart(tree) ? 'startpos' : `fen ${tree.startFen}`;
   const moves = pathTo(node)
     .slice(1)
-    .map((n) => engineUci(n.parent.pos, n.move));
+    .map((n) => engineUci(n.parent.pos, n.move, tree.chess960));
   return `position ${start}${moves.length ? ` moves ${moves.join(' ')}` : ''}`;
 }
 
@@ -149,13 +150,13 @@ export function treeToJson(tree, shown) {
   const path = pathTo(shown)
     .slice(1)
     .map((n) => n.parent.children.indexOf(n));
-  return { startFen: tree.startFen, children: tree.root.children.map(nodeJson), path };
+  return { startFen: tree.startFen, ...(tree.chess960 ? { chess960: true } : {}), children: tree.root.children.map(nodeJson), path };
 }
 
 // The tree and its shown node back from treeToJson's form; throws if the
 // stored record is not a game.
 export function treeFromJson(data) {
-  const tree = createTree(data.startFen);
+  const tree = createTree(data.startFen, { chess960: Boolean(data.chess960) });
   const grow = (node, children) => {
     for (const c of children || []) {
       const raw = parseUci(c.uci);

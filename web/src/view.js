@@ -243,6 +243,7 @@ export function render(board) {
     premove: game.premoveColor(),
     playPremove: state.playPremove && node === mainlineEnd(state.tree),
     arrows: arrows(),
+    chess960: state.tree.chess960,
   });
   state.playPremove = false;
   renderMoves();
