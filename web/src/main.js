@@ -103,6 +103,12 @@ function wire() {
   });
   const clicks = {
     new: () => game.newGame(),
+    'new-960': () => {
+      const text = $('chess960-number').value.trim();
+      const number = Number(text);
+      if (text && !(Number.isInteger(number) && number >= 0 && number <= 959)) return game.say('A Chess960 position is numbered 0 to 959.');
+      game.newChess960(text ? number : undefined);
+    },
     takeback: game.takeBack,
     flip: () => game.setSetting('orientation', state.settings.orientation === 'white' ? 'black' : 'white'),
     analyse: game.analyse,

@@ -340,6 +340,46 @@ async function main() {
       expect(JSON.stringify(await moveList(page)) === JSON.stringify(shown), 'the loaded PGN is another game');
     }],
 
+    ['a Chess960 game castles on both wings by king onto rook, talvo plays on with UCI_Chess960, and its PGN reads back', async () => {
+      const listed = (n) => document.querySelectorAll('#moves .main > .move').length === n;
+      await setUp(page, { side: 'none' });
+      await page.$eval('#chess960-number', (i) => (i.value = '3'));
+      await page.click('#new-960');
+      const start = 'bqnnrkrb/pppppppp/8/8/8/8/PPPPPPPP/BQNNRKRB w KQkq - 0 1';
+      const pos = positionOf(start);
+      await waitForBoard(page, piecesOf(pos));
+      // Knights out of the way; white's king crosses its own rook's square to
+      // c1, black's swaps places with the rook beside it.
+      const moves = [['d1', 'e3', 'Ne3'], ['d8', 'e6', 'Ne6'], ['c1', 'd3', 'Nd3'], ['c8', 'd6', 'Nd6'], ['f1', 'e1', 'O-O-O'], ['f8', 'g8', 'O-O']];
+      for (const [i, [from, to, sanText]] of moves.entries()) {
+        await dragMove(page, from, to);
+        await waitFor(page, listed, i + 1);
+        pos.play(san.parseSan(pos, sanText));
+      }
+      expect(JSON.stringify(await moveList(page)) === JSON.stringify(moves.map((m) => m[2])), `the list shows ${await moveList(page)}`);
+      await waitForBoard(page, piecesOf(pos));
+      // talvo takes white over: told it is Chess960, given the castlings as
+      // king takes rook, it answers with a legal move of this game.
+      const before = await mark(page);
+      await page.select('#side', 'black');
+      await waitFor(page, listed, 7, 5000);
+      const reply = san.parseSan(pos, (await moveList(page))[6]);
+      expect(reply && pos.isLegal(reply), `talvo's ${(await moveList(page))[6]} is not legal`);
+      const commands = await sent(page, before);
+      expect(commands.includes('setoption name UCI_Chess960 value true'), `talvo got ${commands.join('; ')}`);
+      expect(commands.includes(`position fen ${start} moves d1e3 d8e6 c1d3 c8d6 f1e1 f8g8`), `talvo got ${commands.join('; ')}`);
+      await page.click('#copy-pgn');
+      const written = await page.$eval('#import', (t) => t.value);
+      const game = pgn.parsePgn(written)[0];
+      expect(game.headers.get('Variant') === 'Chess960', `Variant tag ${game.headers.get('Variant')}`);
+      expect(game.headers.get('SetUp') === '1' && game.headers.get('FEN') === start, 'SetUp/FEN tags');
+      const shown = await moveList(page);
+      await setUp(page, { side: 'none' });
+      await loadText(page, written);
+      await waitFor(page, listed, 7);
+      expect(JSON.stringify(await moveList(page)) === JSON.stringify(shown), 'the loaded PGN is another game');
+    }],
+
     ['every other game end shows its result and reason', async () => {
       // [side, FEN or PGN, button to press or null, status]
       const ends = [
