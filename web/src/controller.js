@@ -112,6 +112,8 @@ function levelCommands(analysis) {
   }
   if (engine.options.has('MultiPV')) commands.push(`setoption name MultiPV value ${analysis ? state.settings.multipv : 1}`);
   if (engine.options.has('UCI_Chess960')) commands.push(`setoption name UCI_Chess960 value ${state.tree.chess960}`);
+  // Analysis wants the search's own lines, never a book move.
+  if (engine.options.has('UCI_AnalyseMode')) commands.push(`setoption name UCI_AnalyseMode value ${analysis}`);
   return commands;
 }
 

@@ -19,7 +19,7 @@ export class Editor {
     $('editor-close').addEventListener('click', () => this.close());
     $('editor-start').addEventListener('click', () => this.setFen(INITIAL_FEN));
     $('editor-clear').addEventListener('click', () => this.setFen('4k3/8/8/8/8/8/8/4K3 w - - 0 1'));
-    $('editor-fen').addEventListener('input', () => this.setFen($('editor-fen').value, false));
+    for (const type of ['input', 'change']) $('editor-fen').addEventListener(type, () => this.setFen($('editor-fen').value, false));
     for (const id of ['editor-turn', 'castle-K', 'castle-Q', 'castle-k', 'castle-q']) $(id).addEventListener('change', () => this.update());
     for (const color of ['white', 'black']) {
       const box = $(`palette-${color}`);
