@@ -549,6 +549,15 @@ async function main() {
         await waitForStatus(page, end, 6000);
         expect((await text(page, '#clock-bottom .clock-time')) === '0.0', 'the fallen clock does not show 0.0');
       }
+      // A take-back stops both clocks until the next move.
+      await setUp(page, { control: '1+0' });
+      await typeMove(page, 'e4');
+      await waitForPlies(page, 2, 5000);
+      await page.click('#takeback');
+      await waitForPlies(page, 0);
+      const shown = await text(page, '#clocks');
+      await sleep(1200);
+      expect((await page.$$('#clocks .running')).length === 0 && (await text(page, '#clocks')) === shown, `the clocks ran on: ${shown} then ${await text(page, '#clocks')}`);
       await page.select('#control', 'none');
     }],
 
@@ -700,6 +709,21 @@ async function main() {
           await page.click('#stop');
         }]]
       : []),
+
+    ['a talvo that cannot load is reported on the page, not waited for', async () => {
+      const before = problems.length;
+      // A context of its own: no service worker answers from its cache.
+      const context = await browser.createBrowserContext();
+      const broken = await context.newPage();
+      await broken.setRequestInterception(true);
+      broken.on('request', (r) => (r.url().endsWith('/worker.js') ? r.respond({ status: 404, body: '' }) : r.continue()));
+      await broken.goto(`${origin}/`);
+      await waitFor(broken, () => document.body.dataset.ready === 'error', null, 10000);
+      expect(/talvo is not available/.test(await status(broken)), `status "${await status(broken)}"`);
+      await context.close();
+      // The failed load is this case's own doing.
+      problems.splice(before);
+    }],
 
     ['no console error and no foreign request during the run', async () => {
       expect(problems.length === 0, problems.join('; '));
