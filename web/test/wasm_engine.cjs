@@ -10,6 +10,9 @@ async function startWasmEngine(moduleFile) {
   const lines = [];
   let waiter = null;
   const engine = await createTalvo({
+    // Under node the module would take this script's own command line as
+    // talvo-uci's, which it refuses; the page's worker gives it none.
+    arguments: [],
     print: (line) => {
       lines.push(line);
       if (waiter && waiter.test(line)) {
