@@ -102,14 +102,37 @@ async function main() {
       console.log(`     ${seen.size} local URLs followed`);
     });
 
-    for (const [where, url, viewport] of [
-      ['the board on a desktop', '/', { width: 1280, height: 800 }],
-      ['the board on a phone', '/', { width: 360, height: 640, isMobile: true, hasTouch: true }],
-      ['the download page', '/download/', undefined],
-    ]) {
+    // The page as a player meets it: fresh, in a game on the clock, in
+    // analysis with several lines, with the board editor open.
+    const desktop = { width: 1280, height: 800 };
+    const phone = { width: 360, height: 640, isMobile: true, hasTouch: true };
+    const states = [
+      ['the board on a desktop', '/', desktop],
+      ['the board on a phone', '/', phone],
+      ['a game on the clock', '/', desktop, async (page) => {
+        await page.select('#side', 'white');
+        await page.select('#control', '5+3');
+        await page.click('#new');
+        await page.type('#move-input', 'e4');
+        await page.keyboard.press('Enter');
+        await waitFor(page, () => document.querySelectorAll('#moves .main > .move').length === 2);
+      }],
+      ['analysis with three lines', '/', phone, async (page) => {
+        await page.select('#multipv', '3');
+        await page.click('#analyse');
+        await waitFor(page, () => document.querySelectorAll('#lines li').length === 3);
+      }],
+      ['the board editor', '/', desktop, async (page) => {
+        await page.click('#open-editor');
+        await waitFor(page, () => !document.querySelector('#editor').hidden);
+      }],
+      ['the download page', '/download/', desktop],
+    ];
+    for (const [where, url, viewport, setup] of states) {
       await check(`axe-core finds no accessibility fault in ${where}`, async () => {
         const page = await openPage(`${site.origin}${url}`, viewport);
         if (url === '/') await ready(page);
+        await setup?.(page);
         await page.evaluate(axeSource);
         const violations = await page.evaluate(async () =>
           (await window.axe.run(document, { resultTypes: ['violations'] })).violations.map(
