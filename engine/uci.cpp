@@ -270,15 +270,24 @@ void set_position(const std::vector<std::string>& words) {
 
 // "go perft N": the count below each root move, then the total.
 void go_perft(const std::vector<std::string>& words) {
-  const int depth = words.size() > 2 ? to_int(words[2]) : 0;
+  const std::string depth_text = words.size() > 2 ? words[2] : "";
+  const int depth = is_number(depth_text) ? to_int(depth_text) : 0;
   if (depth < 1 || depth > MAX_PERFT_DEPTH) {
     uci_send("info string perft takes a depth of 1 to %d", MAX_PERFT_DEPTH);
     return;
   }
+  // Read as a search reads: "isready" answered, "stop" and "quit" obeyed,
+  // the rest queued.
+  stop_requested = false;
+  perft_interrupt = poll_input;
   const u64 nodes = perft_divide(depth, true, [](Move move, u64 n) {
     uci_send("%s: %llu", move_to_text(move), static_cast<unsigned long long>(n));
   });
-  uci_send("\nNodes searched: %llu", static_cast<unsigned long long>(nodes));
+  perft_interrupt = nullptr;
+  if (perft_stopped)
+    uci_send("info string perft stopped; the counts above are whole, the total is not known");
+  else
+    uci_send("\nNodes searched: %llu", static_cast<unsigned long long>(nodes));
 }
 
 // "d": the board, its position text and its key.
@@ -296,7 +305,7 @@ void show_position() {
 bool go(const std::vector<std::string>& words) {
   if (words.size() > 1 && lower(words[1]) == "perft") {
     go_perft(words);
-    return true;
+    return exit_code < 0;
   }
   const GoRequest request = read_go(words);
   stop_requested = false;

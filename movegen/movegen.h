@@ -57,6 +57,13 @@ int count_legal(int p);
 constexpr int MAX_PERFT_DEPTH = MAX_ROWS - 2;
 u64 perft(int depth, int p, bool bulk);
 u64 perft_divide(int depth, bool bulk, void (*each)(Move move, u64 nodes));
+// Asked every 1024 inner nodes of a count when set (a front end that must
+// keep reading its input during a long count); once it returns true the
+// count stops early, perft_stopped is set, and perft_divide passes no more
+// root moves to `each`, so that every count shown is whole. perft_divide
+// clears perft_stopped as it starts.
+extern bool (*perft_interrupt)();
+extern bool perft_stopped;
 
 // Side to move in check at the current position.
 inline bool in_check() { return side == WHITE ? attacked(w_king_sq, BLACK) : attacked(b_king_sq, WHITE); }

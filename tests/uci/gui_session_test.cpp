@@ -155,6 +155,29 @@ TEST(UciSession, GuisGetWhatTheyAskFor) {
          if (best == 0 || best == t.lines.size()) return "no line before the answer";
          return t.lines[best - 1].rfind("info depth 0 seldepth 0 score mate 0 ", 0) == 0 ? "" : "not the mate";
        }},
+      // A count reads its input as a search does.
+      {"isready is answered during a perft",
+       {},
+       {"go perft 6", "isready", "~2000"},
+       [](const Transcript& t) -> std::string {
+         const std::size_t ready = find_line(t, "readyok");
+         return ready < t.lines.size() && ready < find_line(t, "Nodes searched: ") ? ""
+                                                                                   : "readyok waited for the count";
+       }},
+      {"quit ends a perft at once",
+       {},
+       {"go perft 7", "~300", "quit"},
+       [](const Transcript& t) -> std::string {
+         if (t.status != 0) return "exit status " + std::to_string(t.status);
+         return find_line(t, "Nodes searched: ") == t.lines.size() ? "" : "the count ran to its end";
+       }},
+      {"stop ends a perft that would run for ever",
+       {},
+       {"go perft 70", "~200", "stop", "isready", "~200"},
+       [](const Transcript& t) -> std::string {
+         const std::size_t stopped = find_line(t, "info string perft stopped");
+         return stopped < find_line(t, "readyok") && find_line(t, "readyok") < t.lines.size() ? "" : "not stopped";
+       }},
       // A bare "go" is "go infinite", also when the search is over at once.
       {"a bare go searches until stop",
        {},
