@@ -1,7 +1,9 @@
 // The built site as a whole, in headless chromium: every local link leads
 // somewhere, the page installs as an app and reloads and plays with no
 // network, a new build replaces the cached one, and axe-core finds no
-// accessibility fault on the board (desktop and phone) or the download page.
+// accessibility fault in the page as a player meets it (fresh on a desktop
+// and a phone, in a game on the clock, in analysis, in the board editor) or
+// in the download page.
 //
 //   node site_test.cjs SITE-DIR NODE-MODULES-DIR
 'use strict';
