@@ -67,6 +67,7 @@ enum UciOption {
   OPTION_ELO,
   OPTION_CHESS960,
   OPTION_ANALYSE_MODE,
+  OPTION_SHOW_WDL,
   OPTION_COUNT
 };
 // The value in force (a check's is 1 or 0; a button has none).

@@ -20,6 +20,7 @@
 // their "bestmove" waits for "stop" (or, pondering, "ponderhit") even when
 // the search itself is over early (a mate found, no legal move at all).
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <deque>
@@ -85,6 +86,31 @@ struct KeptLine {
 };
 KeptLine kept_lines[MAX_LINES + 1];
 
+// UCI_ShowWDL's model of talvo's own games: a score of s centipawns for the
+// side to move wins with 1 / (1 + exp((WDL_A - s) / WDL_B)), loses with
+// 1 / (1 + exp((WDL_A + s) / WDL_B)) and draws otherwise; a mate is won or
+// lost. Fitted by maximum likelihood (tools/fit-wdl) on 540 games of
+// talvo-uci against itself, 240 at 4+0.04 and 300 at 8+0.08: the score of
+// each of 58,094 moves against the game's result for the side that made it.
+constexpr double WDL_A = 103;
+constexpr double WDL_B = 139;
+
+// " wdl W D L" in per mille, or "" when UCI_ShowWDL is off. A position with
+// no legal move and a score of 0 is the stalemate itself.
+std::string wdl_text(int score, bool game_over) {
+  if (!option_value(OPTION_SHOW_WDL)) return "";
+  int win = 0, loss = 0;
+  if (score > MATE_BOUND) {
+    win = 1000;
+  } else if (score < -MATE_BOUND) {
+    loss = 1000;
+  } else if (!game_over) {
+    win = static_cast<int>(std::lround(1000 / (1 + std::exp((WDL_A - score) / WDL_B))));
+    loss = static_cast<int>(std::lround(1000 / (1 + std::exp((WDL_A + score) / WDL_B))));
+  }
+  return " wdl " + std::to_string(win) + " " + std::to_string(1000 - win - loss) + " " + std::to_string(loss);
+}
+
 // One "info depth" line. Mate scores are given in moves, negative when the
 // engine is being mated; `rank` 0 leaves out "multipv".
 void send_line(const KeptLine& line, int rank, std::int64_t nodes, long long ms) {
@@ -95,14 +121,16 @@ void send_line(const KeptLine& line, int rank, std::int64_t nodes, long long ms)
     std::snprintf(score, sizeof score, "mate %d", -((MATE_SCORE + line.score + 1) / 2));
   else
     std::snprintf(score, sizeof score, "cp %d", line.score);
+  const std::string wdl = wdl_text(line.score, line.depth == 0 && line.pv.empty());
   const char* bound = line.kind == LINE_FAIL_HIGH ? " lowerbound" : line.kind == LINE_FAIL_LOW ? " upperbound" : "";
   const long long nps = nodes * 1000 / std::max(ms, 1LL);
   std::string pv = line.pv.empty() ? "" : " pv";
   for (const Move m : line.pv) pv += std::string(" ") + move_to_text(m);
   char ranked[24] = "";
   if (rank > 0) std::snprintf(ranked, sizeof ranked, " multipv %d", rank);
-  uci_send("info depth %d seldepth %d%s score %s%s nodes %lld nps %lld hashfull %d time %lld%s", line.depth,
-           line.sel_depth, ranked, score, bound, static_cast<long long>(nodes), nps, tt_hashfull(), ms, pv.c_str());
+  uci_send("info depth %d seldepth %d%s score %s%s%s nodes %lld nps %lld hashfull %d time %lld%s", line.depth,
+           line.sel_depth, ranked, score, wdl.c_str(), bound, static_cast<long long>(nodes), nps, tt_hashfull(), ms,
+           pv.c_str());
 }
 
 // A line of the search: kept, and shown when its rank is one the GUI asked

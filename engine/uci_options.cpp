@@ -52,6 +52,8 @@ constexpr OptionRow options[] = {
     {"UCI_Chess960", CHECK, 0, 0, 1, apply_chess960},
     // GUIs send it when the user analyses: the book then stays silent.
     {"UCI_AnalyseMode", CHECK, 0, 0, 1, nullptr},
+    // Win, draw and loss chances with every score, from the model in uci.cpp.
+    {"UCI_ShowWDL", CHECK, 0, 0, 1, nullptr},
 };
 static_assert(std::size(options) == OPTION_COUNT, "one row per option");
 

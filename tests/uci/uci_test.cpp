@@ -150,6 +150,7 @@ TEST(Uci, HandshakeNamesTheEngineAndItsOptions) {
       "option name UCI_Elo type spin default 1700 min 800 max 1700",
       "option name UCI_Chess960 type check default false",
       "option name UCI_AnalyseMode type check default false",
+      "option name UCI_ShowWDL type check default false",
       "uciok",
   };
   EXPECT_EQ(lines, expected);
@@ -760,6 +761,44 @@ TEST(Uci, PonderhitStartsTheClockAndStopEndsThePonderSearch) {
     }
     ASSERT_GE(expected.size(), 2u);
     EXPECT_EQ(lines.back(), "bestmove " + expected[0] + " ponder " + expected[1]) << release;
+  }
+}
+
+// UCI_ShowWDL adds "wdl W D L" per mille after every score: a mate won or
+// lost outright, a stalemate drawn, and otherwise chances that sum to 1000
+// and favour the side the score favours. Off by default.
+TEST(Uci, ShowWdlGivesChancesThatFollowTheScore) {
+  struct Case {
+    std::string fen;
+    std::string end;  // the last line's wdl when it is exact, else ""
+  };
+  const Case cases[] = {
+      {MIDDLEGAME, ""},
+      {"7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", "1000 0 0"},             // mates in two
+      {"7k/8/8/8/8/8/R7/1R4K1 w - - 0 1 moves b1b7", "0 0 1000"},  // is mated in one
+      {"7k/5QQ1/8/8/8/8/8/K7 b - - 0 1", "0 0 1000"},              // mated
+      {"7k/8/6Q1/8/8/8/8/K5R1 b - - 0 1", "0 1000 0"},             // stalemate
+  };
+  Uci uci;
+  EXPECT_EQ(uci.go("go depth 3").front().find(" wdl "), std::string::npos);
+  uci.send("setoption name UCI_ShowWDL value true");
+  for (const Case& c : cases) {
+    uci.send("position fen " + c.fen);
+    const std::vector<std::string> lines = uci.go("go depth 4");
+    std::string last;
+    for (const std::string& line : lines) {
+      if (line.rfind("info depth ", 0) != 0) continue;
+      // "info depth D seldepth S score cp|mate N wdl W D L ..."
+      const std::vector<std::string> w = words(line);
+      ASSERT_TRUE(w.size() > 11 && w[5] == "score" && w[8] == "wdl") << line;
+      const int score = std::stoi(w[7]), win = std::stoi(w[9]), draw = std::stoi(w[10]), loss = std::stoi(w[11]);
+      EXPECT_EQ(win + draw + loss, 1000) << line;
+      EXPECT_TRUE(win >= 0 && draw >= 0 && loss >= 0) << line;
+      // The side the score favours is the likelier winner.
+      EXPECT_EQ(score > 0 ? 1 : score < 0 ? -1 : 0, score == 0 ? 0 : win > loss ? 1 : -1) << line;
+      last = w[9] + " " + w[10] + " " + w[11];
+    }
+    EXPECT_EQ(c.end.empty() ? "" : last, c.end) << c.fen;
   }
 }
 
