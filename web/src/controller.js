@@ -58,8 +58,6 @@ export function premoveColor() {
   return enginesTurn() && state.node === gameEnd() && (side === 'white' || side === 'black') ? side : null;
 }
 
-export const timed = () => state.clock !== null;
-
 function save() {
   const clock = state.clock && { base: state.clock.base, inc: state.clock.inc, left: { white: remaining(state.clock, 'white'), black: remaining(state.clock, 'black') } };
   saveState({ game: treeToJson(state.tree, state.node), mode: state.mode, ending: state.ending, clock, settings: state.settings });

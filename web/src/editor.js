@@ -4,7 +4,7 @@
 // be played or analysed.
 import { Chessground } from 'chessground';
 import { makeFen } from 'chessops/fen';
-import { positionFromFen, INITIAL_FEN } from './rules.js';
+import { fenOf, positionFromFen, INITIAL_FEN } from './rules.js';
 
 const ROLES = ['king', 'queen', 'rook', 'bishop', 'knight', 'pawn'];
 const $ = (id) => document.getElementById(id);
@@ -97,10 +97,16 @@ export class Editor {
     if (writeField) $('editor-fen').value = fen;
     const pos = positionFromFen(fen);
     const ok = !(pos instanceof Error);
-    $('editor-message').textContent = ok ? 'A legal position.' : pos.message;
+    // chessops keeps only the castling rights that a king and rook on their
+    // squares still have; talvo is given the same.
+    const checked = ok ? fenOf(pos) : null;
+    const rights = (f) => f.split(/\s+/)[2] || '-';
+    let text = ok ? 'A legal position.' : pos.message;
+    if (ok && rights(checked) !== rights(fen)) text = `A legal position; castling rights as the kings and rooks allow: ${rights(checked)}.`;
+    $('editor-message').textContent = text;
     $('editor-play').disabled = !ok;
     $('editor-analyse').disabled = !ok;
-    this.valid = ok ? fen : null;
+    this.valid = checked;
   }
 
   finish(then) {

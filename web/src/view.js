@@ -241,7 +241,7 @@ export function render(board) {
     orientation: state.settings.orientation,
     movable: state.starting ? null : game.playerColor(),
     premove: game.premoveColor(),
-    playPremove: state.playPremove && node === mainlineEnd(state.tree),
+    playPremove: state.playPremove && node === mainlineEnd(state.tree) && !game.gameOver(),
     arrows: arrows(),
     chess960: state.tree.chess960,
   });

@@ -584,6 +584,10 @@ async function main() {
       await waitFor(page, () => document.querySelectorAll('#editor-board cg-board piece:not(.ghost)').length === 3, null, 2000);
       await page.select('#editor-turn', 'b');
       expect((await page.$eval('#editor-fen', (i) => i.value)) === '4k3/8/8/8/8/8/4P3/4K3 b - - 0 1', 'the FEN does not follow the side to move');
+      // White O-O with no rook on h1: the right is dropped, and the editor says so.
+      await page.click('#castle-K');
+      expect(/allow: -/.test(await text(page, '#editor-message')), `castling without a rook: ${await text(page, '#editor-message')}`);
+      await page.click('#castle-K');
       await page.$eval('#editor-fen', (i) => (i.value = ''));
       await page.type('#editor-fen', '4k3/8/8/8/8/8/4P3/4K2K w - - 0 1');
       expect(/exactly one king/.test(await text(page, '#editor-message')), `the editor says ${await text(page, '#editor-message')}`);
