@@ -22,6 +22,7 @@ int start_up(int megabytes, bool announce) {
 }
 
 void shut_down() {
+  set_workers(0);
   free_tables();
   tt_free();
 }

@@ -28,7 +28,7 @@ inline int attacked(int s, int by) {
 // Own men pinned to the king of the side to move; pin_ray[s] holds where a
 // pinned man on s may go. One-entry cache keyed by hash_key.
 u64 find_pins();
-extern u64 pin_ray[64];
+extern TALVO_PER_THREAD u64 pin_ray[64];
 // Empties the pin cache (tests that edit the board behind the key's back).
 void reset_pin_cache();
 
@@ -52,8 +52,9 @@ int count_legal(int p);
 // at row p (1 at depth 0), every move made and unmade; with `bulk` the last
 // ply is counted by count_legal instead of being played. perft_divide counts
 // below each root move of the game position (row 0), passes each count to
-// `each` in generation order, and returns the total. The deepest count is
-// MAX_PERFT_DEPTH plies.
+// `each` (optional) in generation order, and returns the total; with workers
+// (set_workers) it splits the count over them and this thread. The deepest
+// count is MAX_PERFT_DEPTH plies.
 constexpr int MAX_PERFT_DEPTH = MAX_ROWS - 2;
 u64 perft(int depth, int p, bool bulk);
 u64 perft_divide(int depth, bool bulk, void (*each)(Move move, u64 nodes));
@@ -61,9 +62,10 @@ u64 perft_divide(int depth, bool bulk, void (*each)(Move move, u64 nodes));
 // keep reading its input during a long count); once it returns true the
 // count stops early, perft_stopped is set, and perft_divide passes no more
 // root moves to `each`, so that every count shown is whole. perft_divide
-// clears perft_stopped as it starts.
+// clears perft_stopped as it starts. A split count asks it on the thread
+// that started the count only.
 extern bool (*perft_interrupt)();
-extern bool perft_stopped;
+extern TALVO_PER_THREAD bool perft_stopped;
 
 // Side to move in check at the current position.
 inline bool in_check() { return side == WHITE ? attacked(w_king_sq, BLACK) : attacked(b_king_sq, WHITE); }

@@ -2,13 +2,13 @@
 // occupancies: one shift, one mask and one read per line, no ray walking.
 #include "movegen/movegen.h"
 
-u64 pin_ray[64];
+TALVO_PER_THREAD u64 pin_ray[64];
 
 namespace {
 // One-entry cache: the capture and quiet stages of one node ask for the same
 // pins, and the key identifies the position.
-u64 pin_key = 0;
-u64 pin_set = 0;
+TALVO_PER_THREAD u64 pin_key = 0;
+TALVO_PER_THREAD u64 pin_set = 0;
 }  // namespace
 
 // Only lines out of the king that hold an enemy slider of their kind can

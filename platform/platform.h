@@ -45,3 +45,36 @@ ReadResult read_line(std::string& line, std::size_t limit);
 // accepts null), and then wholly given back to the system.
 void* alloc_large(std::size_t bytes);
 void free_large(void* p, std::size_t bytes);
+
+// ---------------------------------------------------------------- threads
+// The engine's per-thread globals (the position, the search stacks and
+// counters) are declared TALVO_PER_THREAD: with native thread-local storage
+// a read is one segment-relative load, and constinit tells every other file
+// that no initialiser has to run first, so no access goes through a wrapper
+// call. Where the compiler can only emulate thread-local storage (MinGW, a
+// call per access) or there are no threads at all (the web build), they are
+// plain globals and the engine keeps to one thread: max_threads() is 1.
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+#define TALVO_PER_THREAD
+inline constexpr bool PER_THREAD_STORAGE = false;
+#else
+#define TALVO_PER_THREAD thread_local constinit
+inline constexpr bool PER_THREAD_STORAGE = true;
+#endif
+
+// How many threads may search or count at once: the processors the system
+// reports (at least 1), or 1 without per-thread storage.
+int max_threads();
+
+// Workers: threads parked on a condition until they are given a job, so that
+// nothing they touch can change under them between jobs. set_workers ends
+// the workers there are and starts `count` parked ones (0 ends them all; the
+// count is capped below max_threads()); it must not be called while a job
+// runs. run_workers starts job(index) on every worker, index 1..count (the
+// caller is thread 0), and returns at once; wait_workers returns once every
+// worker has returned from it. Fewer workers than asked for are started when
+// the system refuses a thread; worker_count says how many there are.
+void set_workers(int count);
+int worker_count();
+void run_workers(void (*job)(int index));
+void wait_workers();

@@ -88,3 +88,10 @@ void init_io() { install_input(); }
 void* alloc_large(std::size_t bytes) { return ::operator new(bytes, std::nothrow); }
 
 void free_large(void* p, std::size_t) { ::operator delete(p); }
+
+// One thread: no workers to start.
+int max_threads() { return 1; }
+void set_workers(int) {}
+int worker_count() { return 0; }
+void run_workers(void (*)(int)) {}
+void wait_workers() {}

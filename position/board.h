@@ -19,6 +19,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "platform/platform.h"
+
 using u64 = std::uint64_t;
 using u32 = std::uint32_t;
 using Move = std::uint32_t;
@@ -95,23 +97,24 @@ constexpr int A8 = 56, B8 = 57, C8 = 58, D8 = 59, E8 = 60, F8 = 61, G8 = 62, H8 
 constexpr int MAX_ROWS = 72;
 
 // ---------------------------------------------------------------- the position
-extern int board[64];
-extern u64 bitboard[16];
-extern u64 occ_file;
-extern u64 occ_diag7;
-extern u64 occ_diag9;
-extern u64 hash_key;
-extern int piece_count[16];
-extern int side;
-extern int w_king_sq;
-extern int b_king_sq;
-extern int move_number;
-extern int ep_square[MAX_ROWS];
-extern int castling[MAX_ROWS];
-extern int fifty[MAX_ROWS];
+// Every thread that searches or counts has a position of its own.
+extern TALVO_PER_THREAD int board[64];
+extern TALVO_PER_THREAD u64 bitboard[16];
+extern TALVO_PER_THREAD u64 occ_file;
+extern TALVO_PER_THREAD u64 occ_diag7;
+extern TALVO_PER_THREAD u64 occ_diag9;
+extern TALVO_PER_THREAD u64 hash_key;
+extern TALVO_PER_THREAD int piece_count[16];
+extern TALVO_PER_THREAD int side;
+extern TALVO_PER_THREAD int w_king_sq;
+extern TALVO_PER_THREAD int b_king_sq;
+extern TALVO_PER_THREAD int move_number;
+extern TALVO_PER_THREAD int ep_square[MAX_ROWS];
+extern TALVO_PER_THREAD int castling[MAX_ROWS];
+extern TALVO_PER_THREAD int fifty[MAX_ROWS];
 // The key as make_move found it at row p, which unmake_move puts back instead
 // of undoing every term of the move.
-extern u64 key_before[MAX_ROWS];
+extern TALVO_PER_THREAD u64 key_before[MAX_ROWS];
 
 // ---------------------------------------------------------------- castling rooks
 // Castling is played as Chess960 plays it, standard chess being the case of
@@ -144,7 +147,7 @@ inline constexpr int castle_king_to[4] = {G1, C1, G8, C8};
 inline constexpr int castle_rook_to[4] = {F1, D1, F8, D8};
 // Fills the castling tables for the game's kings and castling rooks (-1 for
 // a right the game does not have).
-void set_castling_rooks(int w_king, int b_king, const int (&rooks)[4]);
+void set_castling_rooks(int white_king, int black_king, const int (&rooks)[4]);
 
 // Chess960 is on: castling fields are read in Shredder-FEN and X-FEN and
 // castling is written as the king taking its own rook. Off, standard chess
@@ -155,29 +158,29 @@ extern bool chess960;
 extern bool castling_as_files;
 void use_chess960(bool on);
 
-// Named bitboard slots (zero-cost aliases of `bitboard`).
-inline constexpr u64& w_men = bitboard[0];
-inline constexpr u64& w_pawn = bitboard[1];
-inline constexpr u64& w_king = bitboard[2];
-inline constexpr u64& w_knight = bitboard[3];
-inline constexpr u64& diag_sliders = bitboard[4];
-inline constexpr u64& w_bishop = bitboard[5];
-inline constexpr u64& w_rook = bitboard[6];
-inline constexpr u64& w_queen = bitboard[7];
-inline constexpr u64& b_men = bitboard[8];
-inline constexpr u64& b_pawn = bitboard[9];
-inline constexpr u64& b_king = bitboard[10];
-inline constexpr u64& b_knight = bitboard[11];
-inline constexpr u64& orth_sliders = bitboard[12];
-inline constexpr u64& b_bishop = bitboard[13];
-inline constexpr u64& b_rook = bitboard[14];
-inline constexpr u64& b_queen = bitboard[15];
-
-// Named aggregate slots of `piece_count`.
-inline constexpr int& w_material = piece_count[0];
-inline constexpr int& w_pieces = piece_count[4];
-inline constexpr int& b_material = piece_count[8];
-inline constexpr int& b_pieces = piece_count[12];
+// Named bitboard and count slots. Macros rather than references: the address
+// of a thread's own array is not a constant, so a reference bound to it would
+// have to be looked up on every use.
+#define w_men (bitboard[0])
+#define w_pawn (bitboard[1])
+#define w_king (bitboard[2])
+#define w_knight (bitboard[3])
+#define diag_sliders (bitboard[4])
+#define w_bishop (bitboard[5])
+#define w_rook (bitboard[6])
+#define w_queen (bitboard[7])
+#define b_men (bitboard[8])
+#define b_pawn (bitboard[9])
+#define b_king (bitboard[10])
+#define b_knight (bitboard[11])
+#define orth_sliders (bitboard[12])
+#define b_bishop (bitboard[13])
+#define b_rook (bitboard[14])
+#define b_queen (bitboard[15])
+#define w_material (piece_count[0])
+#define w_pieces (piece_count[4])
+#define b_material (piece_count[8])
+#define b_pieces (piece_count[12])
 
 // A side can still force mate with a pawn, a rook or a queen, two bishops, or
 // a bishop and a knight; knights alone or a lone bishop cannot.
@@ -227,8 +230,8 @@ struct GameRecord {
 static_assert(sizeof(GameRecord) == 24);
 
 constexpr int RECORD_SIZE = 201;
-extern GameRecord game_record[RECORD_SIZE];
-extern int record_top;
+extern TALVO_PER_THREAD GameRecord game_record[RECORD_SIZE];
+extern TALVO_PER_THREAD int record_top;
 
 // A move list's entry: the move and the score it is ordered by.
 struct MoveEntry {
@@ -241,8 +244,26 @@ static_assert(sizeof(MoveEntry) == 8);
 constexpr int MAX_MOVES = 256;
 // The legal moves of the game position (row 0): the game rebuilds them after
 // every change to it, and the root search keeps its best lines in front.
-extern MoveEntry legal_moves[MAX_MOVES];
-extern int legal_count;
+extern TALVO_PER_THREAD MoveEntry legal_moves[MAX_MOVES];
+extern TALVO_PER_THREAD int legal_count;
+
+// The game position with its record and legal moves, as one thread hands it
+// to others: copy_position fills `to` from this thread's, take_position makes
+// it this thread's (the position at row 0, the record and the list).
+struct PositionCopy {
+  int board[64];
+  u64 bitboard[16];
+  u64 occ_file, occ_diag7, occ_diag9, hash_key;
+  int piece_count[16];
+  int side, w_king_sq, b_king_sq, move_number;
+  int ep_square, castling, fifty;
+  GameRecord game_record[RECORD_SIZE];
+  int record_top;
+  MoveEntry legal_moves[MAX_MOVES];
+  int legal_count;
+};
+void copy_position(PositionCopy& to);
+void take_position(const PositionCopy& from);
 
 // The repetition scan over the game record: how many entries hold hash_key
 // at distances first, first + 2, ... plies back from entry record_top (so

@@ -9,7 +9,7 @@
 
 namespace {
 
-char report[192];
+TALVO_PER_THREAD char report[192];
 
 // Appends a field name (with its index, if any) to the report.
 void add(const char* field, int index = -1) {

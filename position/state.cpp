@@ -1,17 +1,20 @@
 // The one global position, its key views, the game record and its legal
 // moves.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "position/position.h"
 
-int board[64];
-u64 bitboard[16];
-u64 occ_file, occ_diag7, occ_diag9, hash_key;
-int piece_count[16];
-int side, w_king_sq, b_king_sq, move_number;
-int ep_square[MAX_ROWS], castling[MAX_ROWS], fifty[MAX_ROWS];
-u64 key_before[MAX_ROWS];
+TALVO_PER_THREAD int board[64];
+TALVO_PER_THREAD u64 bitboard[16];
+TALVO_PER_THREAD u64 occ_file, occ_diag7, occ_diag9, hash_key;
+TALVO_PER_THREAD int piece_count[16];
+TALVO_PER_THREAD int side, w_king_sq, b_king_sq, move_number;
+TALVO_PER_THREAD int ep_square[MAX_ROWS], castling[MAX_ROWS], fifty[MAX_ROWS];
+TALVO_PER_THREAD u64 key_before[MAX_ROWS];
+// The game's castling geometry and variant, written only by the loader
+// between searches: every thread reads the same.
 int castle_rook[4];
 Move castle_move[4];
 u64 castle_empty[4], castle_king_path[4], castle_guard[4];
@@ -20,10 +23,10 @@ bool chess960, castling_as_files;
 const u64 (*piece_keys)[64];
 u64 state_keys[48];
 u64 side_key;
-GameRecord game_record[RECORD_SIZE];
-int record_top;
-MoveEntry legal_moves[MAX_MOVES];
-int legal_count;
+TALVO_PER_THREAD GameRecord game_record[RECORD_SIZE];
+TALVO_PER_THREAD int record_top;
+TALVO_PER_THREAD MoveEntry legal_moves[MAX_MOVES];
+TALVO_PER_THREAD int legal_count;
 
 namespace {
 #if defined(__x86_64__)
@@ -60,11 +63,11 @@ u64 rank_span(int a, int b) {
 }
 }  // namespace
 
-void set_castling_rooks(int w_king, int b_king, const int (&rooks)[4]) {
+void set_castling_rooks(int white_king, int black_king, const int (&rooks)[4]) {
   for (int& keep : castle_keep) keep = CASTLE_WK | CASTLE_WQ | CASTLE_BK | CASTLE_BQ;
   for (int i = 0; i < 4; ++i) {
     const bool white = i < 2;
-    const int king = white ? w_king : b_king, rook = rooks[i], code = (white ? WHITE : BLACK) + KING;
+    const int king = white ? white_king : black_king, rook = rooks[i], code = (white ? WHITE : BLACK) + KING;
     castle_rook[i] = rook;
     castle_move[i] = make_move_word(king, castle_king_to[i], 0, 0, code, CASTLE_KS + (i & 1));
     castle_empty[i] = castle_king_path[i] = castle_guard[i] = 0;
@@ -79,6 +82,49 @@ void set_castling_rooks(int w_king, int b_king, const int (&rooks)[4]) {
 }
 
 void use_chess960(bool on) { chess960 = on; }
+
+void copy_position(PositionCopy& to) {
+  std::copy_n(board, 64, to.board);
+  std::copy_n(bitboard, 16, to.bitboard);
+  to.occ_file = occ_file;
+  to.occ_diag7 = occ_diag7;
+  to.occ_diag9 = occ_diag9;
+  to.hash_key = hash_key;
+  std::copy_n(piece_count, 16, to.piece_count);
+  to.side = side;
+  to.w_king_sq = w_king_sq;
+  to.b_king_sq = b_king_sq;
+  to.move_number = move_number;
+  to.ep_square = ep_square[0];
+  to.castling = castling[0];
+  to.fifty = fifty[0];
+  std::copy_n(game_record, record_top + 1, to.game_record);
+  to.record_top = record_top;
+  std::copy_n(legal_moves, legal_count, to.legal_moves);
+  to.legal_count = legal_count;
+}
+
+void take_position(const PositionCopy& from) {
+  std::copy_n(from.board, 64, board);
+  std::copy_n(from.bitboard, 16, bitboard);
+  occ_file = from.occ_file;
+  occ_diag7 = from.occ_diag7;
+  occ_diag9 = from.occ_diag9;
+  hash_key = from.hash_key;
+  std::copy_n(from.piece_count, 16, piece_count);
+  side = from.side;
+  w_king_sq = from.w_king_sq;
+  b_king_sq = from.b_king_sq;
+  move_number = from.move_number;
+  ep_square[0] = from.ep_square;
+  castling[0] = from.castling;
+  fifty[0] = from.fifty;
+  std::copy_n(from.game_record, from.record_top + 1, game_record);
+  record_top = from.record_top;
+  std::copy_n(from.legal_moves, from.legal_count, legal_moves);
+  legal_count = from.legal_count;
+  TALVO_CHECK_POSITION_ROW("state.cpp", 0);
+}
 
 void assert_fail(const char* expr, const char* file, int line) {
   std::fprintf(stderr, "Assertion failed: %s, file %s, line %d\n", expr, file, line);

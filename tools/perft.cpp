@@ -1,11 +1,14 @@
 // talvo-perft: counts the leaves of the legal move tree, the standard check of
 // a move generator against published counts and the measure of its speed.
 //
-//   talvo-perft [--divide] [--bulk] DEPTH [FEN]
+//   talvo-perft [--divide] [--bulk] [--threads N] DEPTH [FEN]
 //
 // --bulk counts the last ply set by set (count_legal) instead of playing it;
-// --divide prints the count below each root move in generation order.
+// --divide prints the count below each root move in generation order;
+// --threads splits the count over N threads (capped at the processors).
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -19,7 +22,7 @@ void print_move(Move m, u64 nodes) {
 }
 
 constexpr char USAGE[] =
-    "usage: talvo-perft [--divide] [--bulk] DEPTH [FEN]\n"
+    "usage: talvo-perft [--divide] [--bulk] [--threads N] DEPTH [FEN]\n"
     "       talvo-perft --help | --version\n";
 
 void print_usage() {
@@ -31,10 +34,12 @@ void print_usage() {
       "\n"
       "  --divide  the count below each root move first, in generation order\n"
       "  --bulk    count the last ply set by set instead of playing it\n"
+      "  --threads N  split the count over N threads (1 to %d, the processors;\n"
+      "               default 1)\n"
       "\n"
       "The manual is talvo-perft(6): \"man talvo-perft\" once installed,\n"
       "\"man -l docs/talvo-perft.6\" in the source tree.\n",
-      USAGE, MAX_PERFT_DEPTH);
+      USAGE, MAX_PERFT_DEPTH, max_threads());
 }
 
 }  // namespace
@@ -44,12 +49,17 @@ int main(int argc, char** argv) {
   if (answer_help_or_version(argc, argv, print_usage)) return 0;
   bool divide = false;
   bool bulk = false;
+  int threads = 1;
   int arg = 1;
   for (; arg < argc && argv[arg][0] == '-' && argv[arg][1] == '-'; ++arg) {
     if (std::strcmp(argv[arg], "--divide") == 0) {
       divide = true;
     } else if (std::strcmp(argv[arg], "--bulk") == 0) {
       bulk = true;
+    } else if (std::strcmp(argv[arg], "--threads") == 0 && arg + 1 < argc) {
+      // Any count from 1 is taken; beyond the processors it buys nothing.
+      threads = read_argument(argv[++arg], 1, INT32_MAX);
+      if (threads < 0) return usage_error(USAGE);
     } else {
       return usage_error(USAGE);
     }
@@ -66,13 +76,15 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  set_workers(std::min(threads, max_threads()) - 1);
   const auto start = std::chrono::steady_clock::now();
   const u64 nodes =
-      divide ? perft_divide(depth, bulk, print_move) : perft(depth, 0, bulk);
+      divide || worker_count() > 0 ? perft_divide(depth, bulk, divide ? print_move : nullptr) : perft(depth, 0, bulk);
   const auto micros =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
   std::printf("Nodes searched: %llu\n", static_cast<unsigned long long>(nodes));
   std::printf("Nodes/second: %llu\n", static_cast<unsigned long long>(nodes * 1000000 / (micros > 0 ? micros : 1)));
+  set_workers(0);
   shut_down();
   return 0;
 }

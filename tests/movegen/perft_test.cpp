@@ -79,6 +79,38 @@ TEST(Perft, ReferenceSuite) {
   }
 }
 
+std::vector<std::pair<Move, u64>> divided;
+void note_divide(Move m, u64 nodes) { divided.emplace_back(m, nodes); }
+
+// Split over three workers and this thread: every root move's count as one
+// thread gives it, in generation order, on every position of the suite (a
+// split at the replies from depth 3; the suite includes a position of six
+// root moves and mates and stalemates a few plies down). Workers that are
+// started, ended and started again take up each new position.
+TEST(Perft, SplitCountsAsOneThread) {
+  set_workers(3);
+  if (worker_count() == 0) GTEST_SKIP() << "one thread only on this platform";
+  const u64 limit = std::getenv("TALVO_SANITIZED") ? 200000 : 5000000;
+  for (const Entry& e : read_suite()) {
+    for (auto [depth, want] : e.counts) {
+      if (want > limit) continue;
+      ASSERT_TRUE(load(e.fen.c_str()));
+      set_workers(0);
+      divided.clear();
+      const u64 one = perft_divide(depth, true, note_divide);
+      const auto lines = divided;
+      // Two or three workers, every leaf played or the last ply counted.
+      set_workers(depth % 2 ? 3 : 2);
+      divided.clear();
+      EXPECT_EQ(perft_divide(depth, depth % 2 == 0, note_divide), want) << e.fen << " depth " << depth;
+      EXPECT_EQ(one, want) << e.fen << " depth " << depth;
+      EXPECT_EQ(divided, lines) << e.fen << " depth " << depth;
+      EXPECT_STREQ(position_error(0), "") << e.fen;
+    }
+  }
+  set_workers(0);
+}
+
 // The shortcut used by talvo-perft --bulk gives the published count.
 TEST(Perft, BulkCountAgrees) {
   ASSERT_TRUE(load("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"));

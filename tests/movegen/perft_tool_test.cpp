@@ -37,6 +37,21 @@ TEST(PerftTool, DivideInGenerationOrder) {
   EXPECT_EQ(perft({"--divide", "1"}).out.rfind("b1a3: 1\nb1c3: 1\n", 0), 0u);
 }
 
+// Split over threads (more than the processors are taken as the processors):
+// the same lines as one thread, the speed line aside.
+TEST(PerftTool, ThreadsCountAsOne) {
+  const std::string kiwi = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+  const auto counted = [&](const std::vector<std::string>& args) {
+    const RunResult r = perft(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out.substr(0, r.out.rfind("Nodes/second"));
+  };
+  const std::string one = counted({"--divide", "4", kiwi});
+  EXPECT_NE(one.find("Nodes searched: 4085603\n"), std::string::npos) << one;
+  EXPECT_EQ(counted({"--threads", "4", "--divide", "4", kiwi}), one);
+  EXPECT_EQ(counted({"--bulk", "--threads", "999", "5"}), "Nodes searched: 4865609\n");
+}
+
 TEST(PerftTool, Refusals) {
   const RunResult bad_fen = perft({"3", "8/8/8/8/8/8/8/8 w - - 0 1"});
   EXPECT_EQ(bad_fen.status, 2);
@@ -47,8 +62,16 @@ TEST(PerftTool, Refusals) {
   EXPECT_EQ(checkers.status, 2);
   EXPECT_EQ(checkers.err, "too many checkers\n");
   EXPECT_EQ(checkers.out, "");
-  for (const auto& args : std::vector<std::vector<std::string>>{
-           {}, {"x"}, {"3x"}, {"-1"}, {"--fast", "3"}, {"3", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", "extra"}}) {
+  for (const auto& args : std::vector<std::vector<std::string>>{{},
+                                                                {"x"},
+                                                                {"3x"},
+                                                                {"-1"},
+                                                                {"--fast", "3"},
+                                                                {"3", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", "extra"},
+                                                                {"--threads", "0", "3"},
+                                                                {"--threads", "-2", "3"},
+                                                                {"--threads", "two", "3"},
+                                                                {"--threads"}}) {
     const RunResult r = perft(args);
     EXPECT_EQ(r.status, 2) << (args.empty() ? "" : args[0]);
     EXPECT_EQ(r.err.rfind("usage: talvo-perft", 0), 0u) << r.err;
