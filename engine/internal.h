@@ -58,6 +58,7 @@ std::string printable(const std::string& text, std::size_t limit = 80);
 // new value in force.
 enum UciOption {
   OPTION_HASH,
+  OPTION_THREADS,
   OPTION_CLEAR_HASH,
   OPTION_OWN_BOOK,
   OPTION_PONDER,

@@ -66,6 +66,9 @@ void limit_to_level(SearchLimits& l, int elo) {
   }
   const auto budget = std::max<std::int64_t>(static_cast<std::int64_t>(nodes), 1);
   l.nodes = l.nodes > 0 ? std::min(l.nodes, budget) : budget;
+  // The budgets were measured on one thread, and helpers would spend them
+  // in a search of another shape.
+  l.threads = 1;
 }
 
 Move level_move(Move searched, int elo) {

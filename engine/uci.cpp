@@ -367,7 +367,7 @@ bool go(const std::vector<std::string>& words) {
       if (option_value(OPTION_LIMIT_STRENGTH)) best = level_move(best, option_value(OPTION_ELO));
       search_hooks = {};
       final_line = played_line(best);
-      final_nodes = node_count;
+      final_nodes = searched_nodes();
       final_ms = std::max(tick_diff(tick_ms(), search_start), 0) + static_cast<long long>(pondered_ms);
     }
   }
@@ -462,6 +462,7 @@ bool uci_execute(const std::string& line) {
 
 void uci_reset() {
   reset_options();
+  set_workers(0);  // Threads is back to one
   use_chess960(option_value(OPTION_CHESS960) != 0);
   pondering = false;
   waiting_lines.clear();

@@ -182,6 +182,7 @@ GoRequest read_go(const std::vector<std::string>& words) {
   if (!move_time_given && !clock_given && !search_limited) go.infinite = true;
   if (go.infinite) l.unlimited = true;
   l.lines = option_value(OPTION_MULTI_PV);
+  l.threads = option_value(OPTION_THREADS);
   // The book answers timed play only: an analyst asking for a depth, a node
   // count, a mate, a search until "stop", some of the moves or several
   // lines wants the search's own scores, and so does analysis mode.

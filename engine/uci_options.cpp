@@ -33,14 +33,18 @@ struct OptionRow {
 };
 
 void apply_hash(int megabytes);
+void apply_threads(int count);
 void apply_clear_hash(int) { clear_tables(); }
 void apply_chess960(int on) { use_chess960(on != 0); }
 
 constexpr int OVERHEAD_DEFAULT_MS = 30;
 constexpr int OVERHEAD_MAX_MS = 5000;
+// Threads beyond the processors the system reports are taken as that many.
+constexpr int THREADS_MAX = 256;
 
 constexpr OptionRow options[] = {
     {"Hash", SPIN, DEFAULT_HASH_MB, MIN_HASH_MB, HASH_MAX_MB, apply_hash},
+    {"Threads", SPIN, 1, 1, THREADS_MAX, apply_threads},
     {"Clear Hash", BUTTON, 0, 0, 0, apply_clear_hash},
     {"OwnBook", CHECK, 1, 0, 1, nullptr},
     // It only tells the GUI that it may send "go ponder": checked, not used.
@@ -69,6 +73,16 @@ std::array<int, OPTION_COUNT> values = [] {
 void apply_hash(int megabytes) {
   values[OPTION_HASH] = tt_init(megabytes);
   uci_send("info string hash %d mb", values[OPTION_HASH]);
+}
+
+// The helpers are started or ended at once, between searches, so that a
+// search finds them parked and ready. More threads than processors would
+// only take turns on them: the count is capped there, and said so.
+void apply_threads(int count) {
+  set_workers(std::min(count, max_threads()) - 1);
+  values[OPTION_THREADS] = worker_count() + 1;
+  if (values[OPTION_THREADS] < count)
+    uci_send("info string threads %d, the most this program runs here", values[OPTION_THREADS]);
 }
 
 // The row named `name` (already lower case); OPTION_COUNT when none is.

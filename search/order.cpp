@@ -8,9 +8,9 @@
 // saves the passes that would have followed.
 #include "search/search.h"
 
-u32 history[2][4096];
-Move pv[PV_SIZE][PV_SIZE];
-int pv_length[MAX_ROWS];
+TALVO_PER_THREAD u32 history[2][4096];
+TALVO_PER_THREAD Move pv[PV_SIZE][PV_SIZE];
+TALVO_PER_THREAD int pv_length[MAX_ROWS];
 
 namespace {
 constexpr int KILLER1_SCORE = 80;
@@ -70,6 +70,11 @@ void update_history(Move move, int ply, int depth) {
     sp.killer2 = sp.killer1;
     sp.killer1 = move;
   }
+}
+
+void age_history() {
+  for (auto& side_table : history)
+    for (u32& counter : side_table) counter >>= 8;
 }
 
 void update_pv(int ply, Move move) {

@@ -1,10 +1,14 @@
 // talvo search: evaluation, transposition table, move ordering, the search
 // stack and clock, alpha-beta, quiescence and the iterative-deepening driver.
 //
-// All of it is plain global state on one thread. The move lists of every ply
-// on the current path lie one behind the other in `move_stack`; ply p's list
-// runs from search_stack[p-1].moves_end to search_stack[p].moves_end. The
-// clock is polled every 1024 nodes through the shared node counter.
+// All of it is plain global state. The searching thread's own part (its
+// position, stacks, history, killers, lines and node counter) is per thread,
+// so that helper threads can search the same root beside it over the shared
+// transposition table; the limits, the hooks and the clock belong to the
+// thread that calls think. The move lists of every ply on the current path
+// lie one behind the other in `move_stack`; ply p's list runs from
+// search_stack[p-1].moves_end to search_stack[p].moves_end. The clock is
+// polled every 1024 nodes through the node counter.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +21,8 @@ constexpr int MAX_PLY = 64;
 constexpr int MATE_SCORE = 31000;
 constexpr int MATE_BOUND = 30000;
 constexpr int HASH_MOVE_SCORE = 2700;
+// The most threads one search runs on: the caller of think and its helpers.
+constexpr int MAX_THREADS = 256;
 
 // ---------------------------------------------------------------- search stack
 struct SearchPly {
@@ -26,21 +32,26 @@ struct SearchPly {
   u64 key;
 };
 
-extern SearchPly search_stack[MAX_PLY];
+extern TALVO_PER_THREAD SearchPly search_stack[MAX_PLY];
 // Lists are built at plies 1..63 only (a node at MAX_PLY returns first) and no
 // generator writes more than MAX_MOVES entries, so the deepest possible path of
 // maximal lists fits with a spare list behind it: no position can write past
 // the buffer, and no check is needed in the hot path.
 constexpr int MOVE_STACK_SIZE = MAX_PLY * MAX_MOVES + MAX_MOVES;
-extern MoveEntry move_stack[MOVE_STACK_SIZE];
+extern TALVO_PER_THREAD MoveEntry move_stack[MOVE_STACK_SIZE];
 
-// 64-bit so that long fixed-time searches cannot overflow it.
-extern std::int64_t node_count;
+// This thread's nodes; 64-bit so that long fixed-time searches cannot
+// overflow it.
+extern TALVO_PER_THREAD std::int64_t node_count;
+// The nodes of the search under way (or the last one) over all its threads:
+// node_count of the caller of think, with what its helpers counted by their
+// last clock poll.
+std::int64_t searched_nodes();
 // The deepest ply a node of the current iteration stood on, quiescence
 // included (the iteration's root moves stand on ply 1). Written by the
 // searches and the driver.
-extern int sel_depth;
-extern bool stop_search;
+extern TALVO_PER_THREAD int sel_depth;
+extern TALVO_PER_THREAD bool stop_search;
 extern int root_score;
 extern int search_start;
 extern int time_budget;
@@ -50,7 +61,7 @@ inline int tick_diff(std::int32_t later, std::int32_t earlier) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(later) - static_cast<std::uint32_t>(earlier));
 }
 // Sets stop_search once the budget is spent, the node limit is reached or the
-// front end asks for a stop.
+// front end asks for a stop; in a helper, once the search it helps is over.
 void check_clock();
 
 // How every search from the game position starts: the clock running from now
@@ -72,7 +83,7 @@ inline void restart_clock(int budget) {
 }
 
 // ---------------------------------------------------------------- ordering
-extern u32 history[2][4096];  // [side >> 3][history_index(move)]
+extern TALVO_PER_THREAD u32 history[2][4096];  // [side >> 3][history_index(move)]
 // The from and to fields of a move, from + 64 * to.
 constexpr int history_index(Move m) { return static_cast<int>(m & MOVE_SQUARE_BITS); }
 static_assert(history_index(make_move_word(63, 63, 7, 15, 15, 7)) == 63 + 64 * 63);
@@ -81,8 +92,8 @@ static_assert(history_index(make_move_word(63, 63, 7, 15, 15, 7)) == 63 + 64 * 6
 // table keeps two plies of room beyond the deepest line.
 static_assert(MAX_PLY < MAX_ROWS);
 constexpr int PV_SIZE = MAX_PLY + 2;
-extern Move pv[PV_SIZE][PV_SIZE];
-extern int pv_length[MAX_ROWS];
+extern TALVO_PER_THREAD Move pv[PV_SIZE][PV_SIZE];
+extern TALVO_PER_THREAD int pv_length[MAX_ROWS];
 // Move ordering: score_moves scores every entry, then at most SORT_PASSES
 // bubble passes bring the best forward (a pass that swaps nothing ends them,
 // the rest being in order). The caller runs pass k only when it reaches entry
@@ -106,6 +117,9 @@ inline int exchange_gain(Move m) {
   return attacked(move_to(m), side ^ 8) ? gain - risk : gain;
 }
 void update_history(Move move, int ply, int depth);
+// Before a search that keeps the tables: the history counters scaled down,
+// so that what the last move's search learnt guides but no longer rules.
+void age_history();
 void update_pv(int ply, Move move);
 
 // ---------------------------------------------------------------- transposition table
@@ -132,6 +146,9 @@ void tt_free();
 void tt_set_aside();
 void tt_restore();
 void clear_tables();
+// How many times clear_tables has run, so that a helper thread (whose
+// history the clear cannot reach) clears its own before its next search.
+extern unsigned table_clears;
 void tt_age();
 // Killers of plies 0..63 back to empty (part of clearing and of aging).
 void clear_killers();
@@ -163,7 +180,25 @@ int evaluate_after(Move m, int now);
 int quiesce(int alpha, int beta, int ply);
 int search(int alpha, int beta, int depth, int ply);
 
+// ---------------------------------------------------------------- helper threads
+// A search on several threads: helpers search the root of the caller of
+// think, each on its own copy of the position and with its own stacks,
+// history and killers, and share what they learn only through the table.
+// Each searches iterations that its place leaves it (helpers skip depths in
+// different patterns, so that they spread over neighbouring depths instead
+// of all searching the same tree), without a clock, until the search they
+// help is over. start_helpers runs after the tables are prepared for the
+// search, with the number of root moves it searches (the first of
+// legal_moves); stop_helpers returns once every helper is parked again.
+extern TALVO_PER_THREAD int helper_index;  // 0 in the caller of think
+void start_helpers(int root_moves);
+void stop_helpers();
+// A helper's clock poll: publishes its node count, true once it must stop.
+bool helper_poll(std::int64_t nodes);
+
 // ---------------------------------------------------------------- driver
+constexpr int FULL_WINDOW = 32767;
+constexpr int ASPIRATION = 50;
 // What the next search may spend. The search owns it; the front end writes it
 // before calling think (the xboard loop keeps it from command to command, a
 // front end that gets all limits with each search request rewrites it).
@@ -189,6 +224,10 @@ struct SearchLimits {
   // are legal; when none is, every move).
   int search_move_count = 0;
   Move search_moves[MAX_MOVES];
+  // Threads that search: this one and up to threads - 1 helpers among the
+  // workers there are (set_workers), each on its own position over the
+  // shared table. The answer and the reports are this thread's alone.
+  int threads = 1;
 };
 extern SearchLimits limits;
 

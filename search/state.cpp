@@ -6,16 +6,21 @@
 // answer.
 #include "search/search.h"
 
-SearchPly search_stack[MAX_PLY];
-MoveEntry move_stack[MOVE_STACK_SIZE];
-std::int64_t node_count;
-int sel_depth;
-bool stop_search;
+TALVO_PER_THREAD SearchPly search_stack[MAX_PLY];
+TALVO_PER_THREAD MoveEntry move_stack[MOVE_STACK_SIZE];
+TALVO_PER_THREAD std::int64_t node_count;
+TALVO_PER_THREAD int sel_depth;
+TALVO_PER_THREAD bool stop_search;
 int root_score;
 int search_start;
 int time_budget;
 
 void check_clock() {
-  stop_search = tick_diff(tick_ms(), search_start) > time_budget || (limits.nodes > 0 && node_count >= limits.nodes) ||
+  if (helper_index > 0) {
+    stop_search = helper_poll(node_count);
+    return;
+  }
+  stop_search = tick_diff(tick_ms(), search_start) > time_budget ||
+                (limits.nodes > 0 && searched_nodes() >= limits.nodes) ||
                 (search_hooks.interrupt && search_hooks.interrupt());
 }

@@ -30,11 +30,9 @@ int root_line_count;
 namespace {
 // The root moves the search considers: the first root_count of legal_moves.
 int root_count;
-// The iterative deepening of think.
+// The iterative deepening of think, and its one-line loop.
 Move deepen();
-
-constexpr int FULL_WINDOW = 32767;
-constexpr int ASPIRATION = 50;
+Move think_line();
 constexpr int CLEAR_TABLES_FIFTY = 90;
 // Increment mode, once the engine's clock is known: plan at most a fortieth
 // of the time left (after a reserve for transmission) plus most of the
@@ -100,9 +98,25 @@ void prepare_tables() {
     return;
   }
   tt_age();
-  for (auto& side_table : history)
-    for (u32& counter : side_table) counter >>= 8;
+  age_history();
   clear_killers();
+}
+
+// How many moves of a line from the game position are legal one after
+// another. A line ends in moves read from the table, which another thread
+// may have stored (or a position with the same key): it is cut before the
+// first move that does not belong, so that the front end never shows or
+// ponders on one. Leaves the position as it was.
+int legal_prefix(const Move* line, int n) {
+  int k = 0;
+  for (; k < n; ++k) {
+    MoveEntry list[MAX_MOVES];
+    MoveEntry* const end = gen_legal(list, k);
+    if (std::find_if(list, end, [&](const MoveEntry& e) { return e.move == line[k]; }) == end) break;
+    make_move(line[k], k);
+  }
+  for (int j = k - 1; j >= 0; --j) unmake_move(line[j], j);
+  return k;
 }
 
 // The root line as it stands, to the front end. A failed-low pass has an
@@ -114,9 +128,9 @@ void report_line(int score, int kind) {
                         score,
                         kind,
                         tick_diff(tick_ms(), search_start),
-                        node_count,
+                        searched_nodes(),
                         pv[0],
-                        std::max(pv_length[0], 1),
+                        std::max(legal_prefix(pv[0], pv_length[0]), 1),
                         0};
   search_hooks.line(line);
 }
@@ -209,8 +223,15 @@ Move think_lines(int n) {
       root_lines[k] = pass[k];
       expected[k] = pass[k].score;
       if (!search_hooks.line) continue;
-      const SearchLine line{iteration,  sel_depth,  pass[k].score,     LINE_EXACT, tick_diff(tick_ms(), search_start),
-                            node_count, pass[k].pv, pass[k].pv_length, k + 1};
+      const SearchLine line{iteration,
+                            sel_depth,
+                            pass[k].score,
+                            LINE_EXACT,
+                            tick_diff(tick_ms(), search_start),
+                            searched_nodes(),
+                            pass[k].pv,
+                            std::max(legal_prefix(pass[k].pv, pass[k].pv_length), 1),
+                            k + 1};
       search_hooks.line(line);
     }
     root_score = pass[0].score;
@@ -275,7 +296,16 @@ Move deepen() {
   sel_depth = 1;  // the root moves
   root_line_count = 0;
   root_count = narrow_root_moves();
-  if (std::min(limits.lines, root_count) > 1) return think_lines(std::min({limits.lines, root_count, MAX_LINES}));
+  start_helpers(root_count);
+  const Move best = std::min(limits.lines, root_count) > 1
+                        ? think_lines(std::min({limits.lines, root_count, MAX_LINES}))
+                        : think_line();
+  stop_helpers();
+  return best;
+}
+
+// Iterative deepening of the one-line search.
+Move think_line() {
   int alpha = -FULL_WINDOW;
   int beta = FULL_WINDOW;
 

@@ -7,6 +7,13 @@
 // Mate scores are stored as distances from the storing node, so that the
 // same entry reads correctly when met again at another ply.
 //
+// Threads probe and store without locks. An entry keeps its key xored with
+// its data, so that an entry torn by two writers at once (one's key, the
+// other's data) no longer matches the key of either position, and is read as
+// a miss; each word is read and written whole (relaxed atomics, which are
+// plain moves on x86-64). A move read from the table is only an ordering
+// hint, matched against the moves generated at the node.
+//
 // Aging and clearing are owed rather than done, so that neither costs a
 // search a pass over a table of gigabytes: each only advances `epoch` (a
 // clear also records it as `clear_epoch`). Every 64-byte line of four
@@ -24,11 +31,31 @@
 #include "search/search.h"
 
 namespace {
+// An entry as the table holds it.
 struct TTEntry {
-  u64 key;  // the full position key; 0 in an empty entry
+  u64 lock;  // the full position key xor data; 0 in an empty entry
   u64 data;
 };
 static_assert(sizeof(TTEntry) == 16);
+
+// An entry as read: the key and data it holds, each word read whole.
+struct TTWords {
+  u64 key;
+  u64 data;
+};
+
+// The compilers' atomic builtins: std::atomic_ref is not in every standard
+// library the engine is built with.
+inline u64 load_word(const u64& word) { return __atomic_load_n(&word, __ATOMIC_RELAXED); }
+inline void store_word(u64& word, u64 value) { __atomic_store_n(&word, value, __ATOMIC_RELAXED); }
+inline TTWords load_entry(TTEntry& e) {
+  const u64 data = load_word(e.data);
+  return {load_word(e.lock) ^ data, data};
+}
+inline void store_entry(TTEntry& e, TTWords w) {
+  store_word(e.lock, w.key ^ w.data);
+  store_word(e.data, w.data);
+}
 
 using Stamp = std::uint16_t;
 constexpr u32 LINE_ENTRIES = 4;
@@ -86,18 +113,24 @@ u64 block_bytes(u64 count) { return count * sizeof(TTEntry) + count / LINE_ENTRI
 
 int stored_depth(u64 data) { return static_cast<int>((data >> DEPTH_SHIFT) & DEPTH_MASK); }
 
+// A line's stamp, read and written whole by every thread.
+inline Stamp load_stamp(u32 line) { return __atomic_load_n(&line_stamps[line], __ATOMIC_RELAXED); }
+
 // An entry of a line stamped `stamp` as it reads after what the line owes.
-TTEntry current(TTEntry e, Stamp stamp) {
+TTWords current(TTWords e, Stamp stamp) {
   if (stamp < clear_epoch) e = {};
   if (std::max(stamp, clear_epoch) < epoch) e.data |= OLD_BIT;
   return e;
 }
 
-// Out of line: the probes of a long search almost never need it.
+// Out of line: the probes of a long search almost never need it. Two
+// threads may bring the same line up to date at once; at worst an entry
+// stored in between is lost, and one torn by it reads as a miss.
 [[gnu::noinline]] void catch_up(u32 line) {
   TTEntry* e = tt_entries + line * LINE_ENTRIES;
-  for (u32 j = 0; j < LINE_ENTRIES; ++j) e[j] = current(e[j], line_stamps[line]);
-  line_stamps[line] = epoch;
+  const Stamp stamp = load_stamp(line);
+  for (u32 j = 0; j < LINE_ENTRIES; ++j) store_entry(e[j], current(load_entry(e[j]), stamp));
+  __atomic_store_n(&line_stamps[line], epoch, __ATOMIC_RELAXED);
 }
 
 u32 bucket_index(u64 key) { return static_cast<u32>(key) & index_mask; }
@@ -105,7 +138,7 @@ u32 bucket_index(u64 key) { return static_cast<u32>(key) & index_mask; }
 // The bucket of the current position, brought up to date.
 inline TTEntry* bucket() {
   const u32 i = bucket_index(hash_key);
-  if (line_stamps[i / LINE_ENTRIES] != epoch) [[unlikely]]
+  if (load_stamp(i / LINE_ENTRIES) != epoch) [[unlikely]]
     catch_up(i / LINE_ENTRIES);
   return tt_entries + i;
 }
@@ -208,7 +241,10 @@ void tt_restore() {
   set_aside = {};
 }
 
+unsigned table_clears;
+
 void clear_tables() {
+  ++table_clears;
   if (entry_count) {
     advance_epoch();
     clear_epoch = epoch;
@@ -222,17 +258,18 @@ void tt_age() {
 }
 
 bool tt_probe(int ply, TTHit& hit) {
-  TTEntry* b = bucket();
-  TTEntry* e;
-  if (b[0].key == hash_key)
-    e = &b[0];
-  else if (b[1].key == hash_key)
-    e = &b[1];
-  else
-    return false;
-  const u64 data = e->data & ~OLD_BIT;
-  e->data = data;
-  decode(data, ply, hit);
+  TTEntry* e = bucket();
+  TTWords w = load_entry(*e);
+  if (w.key != hash_key) {
+    w = load_entry(*++e);
+    if (w.key != hash_key) return false;
+  }
+  // Found by this search: no longer old.
+  if (w.data & OLD_BIT) {
+    w.data &= ~OLD_BIT;
+    store_entry(*e, w);
+  }
+  decode(w.data, ply, hit);
   return true;
 }
 
@@ -243,21 +280,25 @@ void tt_store(int ply, int depth, int bound, int score, Move move) {
     score -= ply;
   TTEntry* a = bucket();
   TTEntry* b = a + 1;
+  const TTWords first = load_entry(*a);
   TTEntry* slot;
   u64 move_bits = static_cast<u64>(move & MOVE_MASK) << MOVE_SHIFT;
-  if (a->key == hash_key) {
+  if (first.key == hash_key) {
     slot = a;
-    if (!move) move_bits = a->data & MOVE_BITS;
-  } else if ((a->data & OLD_BIT) || depth >= stored_depth(a->data)) {
-    if (!move && b->key == hash_key) move_bits = b->data & MOVE_BITS;
-    *b = *a;
+    if (!move) move_bits = first.data & MOVE_BITS;
+  } else if ((first.data & OLD_BIT) || depth >= stored_depth(first.data)) {
+    if (!move) {
+      const TTWords second = load_entry(*b);
+      if (second.key == hash_key) move_bits = second.data & MOVE_BITS;
+    }
+    store_entry(*b, first);
     slot = a;
   } else {
     slot = b;
   }
-  slot->key = hash_key;
-  slot->data = static_cast<u64>(bound) | (static_cast<u64>(score + SCORE_BIAS) << SCORE_SHIFT) |
-               (static_cast<u64>(std::clamp(depth, 0, MAX_DEPTH_FIELD)) << DEPTH_SHIFT) | move_bits;
+  const u64 data = static_cast<u64>(bound) | (static_cast<u64>(score + SCORE_BIAS) << SCORE_SHIFT) |
+                   (static_cast<u64>(std::clamp(depth, 0, MAX_DEPTH_FIELD)) << DEPTH_SHIFT) | move_bits;
+  store_entry(*slot, {hash_key, data});
 }
 
 void tt_prefetch(u64 key) {
@@ -270,7 +311,7 @@ u32 tt_entry_count() { return entry_count; }
 
 TTSlot tt_slot(u64 key, int slot) {
   const u32 i = bucket_index(key);
-  const TTEntry e = current(tt_entries[i + slot], line_stamps[i / LINE_ENTRIES]);
+  const TTWords e = current(load_entry(tt_entries[i + slot]), load_stamp(i / LINE_ENTRIES));
   TTSlot s{e.key, {}, (e.data & OLD_BIT) != 0};
   decode(e.data, 0, s.hit);
   return s;
@@ -280,7 +321,7 @@ int tt_hashfull() {
   const u32 sampled = entry_count ? std::min<u32>(entry_count, 1000) : 2;
   int used = 0;
   for (u32 i = 0; i < sampled; ++i) {
-    const TTEntry e = current(tt_entries[i], line_stamps[i / LINE_ENTRIES]);
+    const TTWords e = current(load_entry(tt_entries[i]), load_stamp(i / LINE_ENTRIES));
     if (e.key && !(e.data & OLD_BIT)) ++used;
   }
   return static_cast<int>(used * 1000 / sampled);

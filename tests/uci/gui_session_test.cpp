@@ -178,6 +178,17 @@ TEST(UciSession, GuisGetWhatTheyAskFor) {
          const std::size_t stopped = find_line(t, "info string perft stopped");
          return stopped < find_line(t, "readyok") && find_line(t, "readyok") < t.lines.size() ? "" : "not stopped";
        }},
+      // Split over threads, the stop reaches every worker, and the next
+      // count starts them afresh.
+      {"stop ends a perft split over threads",
+       {},
+       {"setoption name Threads value 4", "go perft 70", "~200", "stop", "isready", "~200", "go perft 4", "~2000"},
+       [](const Transcript& t) -> std::string {
+         const std::size_t stopped = find_line(t, "info string perft stopped");
+         const std::size_t ready = find_line(t, "readyok");
+         if (!(stopped < ready && ready < t.lines.size())) return "not stopped";
+         return find_line(t, "Nodes searched: 197281") < t.lines.size() ? "" : "the next count is wrong";
+       }},
       // A bare "go" is "go infinite", also when the search is over at once.
       {"a bare go searches until stop",
        {},

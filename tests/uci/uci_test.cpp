@@ -141,6 +141,7 @@ TEST(Uci, HandshakeNamesTheEngineAndItsOptions) {
       "id name talvo v1.2 QX",
       "id author the talvo developers",
       "option name Hash type spin default 16 min 4 max 2048",
+      "option name Threads type spin default 1 min 1 max 256",
       "option name Clear Hash type button",
       "option name OwnBook type check default true",
       "option name Ponder type check default false",
@@ -1024,3 +1025,138 @@ TEST(Uci, Chess960GamesCastleKingTakesRookAndSkipTheBook) {
 }
 
 }  // namespace
+
+namespace {
+
+// The legal moves of the position on the board, as "go perft 1" lists them.
+std::vector<std::string> legal_moves_of(Uci& uci) {
+  std::vector<std::string> moves;
+  uci.send("go perft 1");
+  for (const std::string& line : uci.read_until("Nodes searched"))
+    if (line.size() > 3 && line.compare(line.size() - 3, 3, ": 1") == 0)
+      moves.push_back(line.substr(0, line.find(':')));
+  return moves;
+}
+
+// The answer of a go: a legal move, and its ponder move the reply of the
+// last line that had one.
+void expect_one_legal_answer(const std::vector<std::string>& lines, const std::vector<std::string>& legal,
+                             const std::string& what) {
+  ASSERT_FALSE(lines.empty()) << what;
+  int answers = 0;
+  std::vector<std::string> expected;
+  for (const std::string& line : lines) {
+    answers += line.rfind("bestmove ", 0) == 0;
+    if (line.rfind("info depth ", 0) != 0 || line.find(" multipv ") != std::string::npos) continue;
+    const std::vector<std::string> pv = words(line.substr(line.find(" pv ") + 4));
+    if (pv.size() >= 2 || expected.empty() || pv[0] != expected[0]) expected = pv;
+  }
+  EXPECT_EQ(answers, 1) << what;
+  const std::vector<std::string> answer = words(lines.back());
+  ASSERT_GE(answer.size(), 2u) << what;
+  EXPECT_NE(std::find(legal.begin(), legal.end(), answer[1]), legal.end()) << what << ": " << lines.back();
+  if (expected.size() >= 2 && expected[0] == answer[1]) {
+    EXPECT_EQ(lines.back(), "bestmove " + expected[0] + " ponder " + expected[1]) << what;
+  }
+}
+
+}  // namespace
+
+// Helpers search beside the main thread; every kind of search answers once,
+// with a legal move and the ponder move of its line, and the commands a
+// search reads while it runs act as with one thread.
+TEST(Uci, ThreadedSearchesAnswerAsOneThreadDoes) {
+  Uci uci;
+  uci.send("setoption name OwnBook value false");
+  uci.send("setoption name Threads value 4");
+  uci.send("position fen " + MIDDLEGAME);
+  const std::vector<std::string> legal = legal_moves_of(uci);
+  ASSERT_EQ(legal.size(), 26u);
+
+  const std::vector<std::string> fixed = uci.go("go depth 7");
+  EXPECT_EQ(last_depth(fixed), "7");
+  expect_one_legal_answer(fixed, legal, "depth 7");
+  expect_one_legal_answer(uci.go("go movetime 300"), legal, "movetime");
+  expect_one_legal_answer(uci.go("go wtime 2000 btime 2000 winc 20 binc 20"), legal, "clock");
+
+  uci.send("go infinite");
+  std::vector<std::string> lines = uci.read_until("info depth 5");
+  uci.send("isready");
+  const std::vector<std::string> ready = uci.read_until("readyok");
+  ASSERT_TRUE(uci.found());
+  lines.insert(lines.end(), ready.begin(), ready.end());
+  uci.send("stop");
+  const std::vector<std::string> stopped = uci.read_until("bestmove ");
+  lines.insert(lines.end(), stopped.begin(), stopped.end());
+  expect_one_legal_answer(lines, legal, "infinite");
+
+  uci.send("go ponder wtime 1000 btime 1000");
+  lines = uci.read_until("info depth 6 ");
+  uci.send("ponderhit");
+  const std::vector<std::string> hit = uci.read_until("bestmove ");
+  lines.insert(lines.end(), hit.begin(), hit.end());
+  expect_one_legal_answer(lines, legal, "ponderhit");
+
+  // Several lines: every iteration ranks three.
+  uci.send("setoption name MultiPV value 3");
+  for (const std::vector<std::string>& ranked : ranked_lines(uci.go("go depth 5"))) EXPECT_EQ(ranked.size(), 3u);
+  uci.send("setoption name MultiPV value 1");
+  const std::string restricted = word(uci.go("go depth 5 searchmoves h2h3 a2a3").back(), 1);
+  EXPECT_TRUE(restricted == "h2h3" || restricted == "a2a3") << restricted;
+
+  // The table resized and cleared, and the helpers ended and started again,
+  // all between searches.
+  for (const char* option : {"Hash value 8", "Clear Hash", "Threads value 2", "Threads value 8"}) {
+    uci.send(std::string("setoption name ") + option);
+    expect_one_legal_answer(uci.go("go depth 6"), legal, option);
+  }
+  uci.send("go infinite");
+  uci.read_until("info depth 5");
+  uci.send("quit");
+  EXPECT_EQ(uci.finish(30000), 0);
+}
+
+// One thread again, after searches with helpers: the tree of a fresh
+// program, once the game is new. A level searches on one thread whatever
+// Threads says, so that its node budget buys what it was measured to buy.
+TEST(Uci, ThreadsOneAndLevelsSearchTheTreeOfOneThread) {
+  Uci fresh;
+  fresh.send("position fen " + MIDDLEGAME);
+  const std::vector<std::string> alone = uci_lines(fresh.go("go depth 6"));
+  fresh.send("setoption name UCI_LimitStrength value true");
+  fresh.send("setoption name UCI_Elo value 1200");
+  fresh.send("ucinewgame");
+  fresh.send("position fen " + MIDDLEGAME);
+  const std::vector<std::string> level = fresh.go("go wtime 60000 btime 60000");
+
+  Uci uci;
+  uci.send("setoption name Threads value 4");
+  uci.send("position fen " + MIDDLEGAME);
+  uci.go("go depth 6");
+  uci.send("setoption name UCI_LimitStrength value true");
+  uci.send("setoption name UCI_Elo value 1200");
+  uci.send("ucinewgame");
+  uci.send("position fen " + MIDDLEGAME);
+  const std::vector<std::string> threaded_level = uci.go("go wtime 60000 btime 60000");
+  EXPECT_EQ(uci_lines(threaded_level), uci_lines(level));
+  uci.send("setoption name UCI_LimitStrength value false");
+  uci.send("setoption name Threads value 1");
+  uci.send("ucinewgame");
+  uci.send("position fen " + MIDDLEGAME);
+  EXPECT_EQ(uci_lines(uci.go("go depth 6")), alone);
+}
+
+// More threads than the processors the system reports are taken as that
+// many, and said so; a perft then splits over those.
+TEST(Uci, ThreadsBeyondTheProcessorsAreCapped) {
+  Uci uci;
+  const std::vector<std::string> capped = uci.answer("setoption name Threads value 256");
+  if (!capped.empty()) {
+    ASSERT_EQ(capped.size(), 1u);
+    EXPECT_EQ(capped[0].rfind("info string threads ", 0), 0u) << capped[0];
+    EXPECT_NE(capped[0].find(", the most this program runs here"), std::string::npos) << capped[0];
+  }
+  uci.send("position startpos");
+  uci.send("go perft 4");
+  EXPECT_EQ(uci.read_until("Nodes searched").back(), "Nodes searched: 197281");
+}
