@@ -16,6 +16,10 @@
 #include <unistd.h>
 #endif
 
+// The replacements below pair malloc with free; once inlined into a test's
+// construction, GCC sees only the free and reports it as mismatched.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 // While set, every allocation through operator new fails, as on a machine
 // whose memory has run out.
 std::atomic<bool> refuse_allocations{false};
