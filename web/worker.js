@@ -15,7 +15,16 @@ onmessage = (event) => {
 createTalvo({
   print: (line) => postMessage(line),
   printErr: (line) => postMessage(`info string stderr ${line}`),
-}).then((module) => {
-  engine = module;
-  for (const line of early.splice(0)) engine.talvoInput(line);
-});
+}).then(
+  (module) => {
+    engine = module;
+    for (const line of early.splice(0)) engine.talvoInput(line);
+  },
+  // A module that cannot load (its .wasm missing or refused) fails the
+  // worker, so that the page hears of it through the worker's error event.
+  (error) => {
+    setTimeout(() => {
+      throw error instanceof Error ? error : new Error(String(error));
+    });
+  },
+);

@@ -7,6 +7,8 @@
 // Chromium is found on PATH (chromium, chromium-browser) or named by
 // TALVO_CHROMIUM.
 'use strict';
+const fs = require('fs');
+const os = require('os');
 const path = require('path');
 const { pathToFileURL } = require('url');
 const { checks, launchChromium, serveSite, squareCenter, dragMove } = require('./browser.cjs');
@@ -715,18 +717,25 @@ async function main() {
       : []),
 
     ['a talvo that cannot load is reported on the page, not waited for', async () => {
+      // The site without its WebAssembly module, on an origin of its own.
+      const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'talvo-site-'));
+      fs.cpSync(siteDir, copy, { recursive: true });
+      fs.rmSync(path.join(copy, 'talvo-uci.wasm'));
+      const broken = await serveSite(copy);
       const before = problems.length;
-      // A context of its own: no service worker answers from its cache.
-      const context = await browser.createBrowserContext();
-      const broken = await context.newPage();
-      await broken.setRequestInterception(true);
-      broken.on('request', (r) => (r.url().endsWith('/worker.js') ? r.respond({ status: 404, body: '' }) : r.continue()));
-      await broken.goto(`${origin}/`);
-      await waitFor(broken, () => document.body.dataset.ready === 'error', null, 10000);
-      expect(/talvo is not available/.test(await status(broken)), `status "${await status(broken)}"`);
-      await context.close();
-      // The failed load is this case's own doing.
-      problems.splice(before);
+      try {
+        const tab = await browser.newPage();
+        await tab.goto(`${broken.origin}/`);
+        await waitFor(tab, () => document.body.dataset.ready === 'error', null, 10000);
+        expect(/talvo is not available/.test(await status(tab)), `status "${await status(tab)}"`);
+        await tab.close();
+      } finally {
+        await broken.close();
+        fs.rmSync(copy, { recursive: true, force: true });
+        // The missing file's errors are this case's own doing.
+        problems.splice(before);
+        foreign.splice(0, foreign.length, ...foreign.filter((u) => !u.startsWith(broken.origin)));
+      }
     }],
 
     ['no console error and no foreign request during the run', async () => {
