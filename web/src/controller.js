@@ -258,6 +258,13 @@ export function goLast() {
   navigate(n);
 }
 
+// To the next or previous variation at the shown move.
+export function goSibling(step) {
+  const siblings = state.node.parent?.children ?? [];
+  const i = siblings.indexOf(state.node) + step;
+  if (i >= 0 && i < siblings.length) navigate(siblings[i]);
+}
+
 export function findNode(id) {
   const stack = [state.tree.root];
   while (stack.length) {

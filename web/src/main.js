@@ -165,6 +165,8 @@ function wire() {
     if (e.altKey || e.ctrlKey || e.metaKey || document.body.dataset.editing) return;
     const t = e.target;
     const keys = { ArrowLeft: game.goBack, ArrowRight: game.goForward, Home: game.goFirst, End: game.goLast };
+    // Up and down pick among the variations, only on the move list itself.
+    if (t.closest?.('#moves')) Object.assign(keys, { ArrowUp: () => game.goSibling(-1), ArrowDown: () => game.goSibling(1) });
     if (!(e.key in keys)) return;
     if (t.closest?.('textarea') || (t.closest?.('input') && t.value)) return;
     if (t.closest?.('select') && (e.key === 'Home' || e.key === 'End')) return;

@@ -460,6 +460,13 @@ async function main() {
       expect((await moveList(page)).join(' ') === 'e4 e5 Nf3 Nc6', 'the main line changed');
       const variation = await page.$$eval('#moves .variation .move', (m) => m.map((x) => x.textContent));
       expect(variation.join(' ') === '2.Nc3 Nf6', `the variation shows ${variation.join(' ')}`);
+      // The keys on the move list: ↑ from the variation's first move is the main line's.
+      await page.click('#moves .variation .move');
+      await page.keyboard.press('ArrowUp');
+      expect((await text(page, '#moves .move.current')) === '2.Nf3', `↑ went to ${await text(page, '#moves .move.current')}`);
+      await page.keyboard.press('ArrowDown');
+      await page.keyboard.press('ArrowRight');
+      expect((await text(page, '#moves .move.current')) === 'Nf6', `↓ → went to ${await text(page, '#moves .move.current')}`);
       // Promote makes it the main line; delete removes it.
       await page.click('#promote');
       expect((await moveList(page)).join(' ') === 'e4 e5 Nc3 Nf6', `promoted: ${await moveList(page)}`);
