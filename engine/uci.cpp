@@ -62,15 +62,15 @@ bool stop_requested;
 bool pondering;
 SearchLimits ponder_limits;
 int pondered_ms;
-// The move the principal variation expects in reply to its first move, as
-// the last report that had one gave it (0 when none).
-Move expected_first, expected_reply;
 int exit_code = -1;  // 0 after "quit", 1 at the end of input
 // Lines that came in during a search, oldest first: the loop runs them, in
 // the order they came, before it reads another line. A "go" among them
 // searches in turn and adds what comes in meanwhile behind the rest, so
 // that no command ever runs ahead of one sent before it.
 std::deque<std::string> waiting_lines;
+// Far more than any GUI sends during one search; a flood beyond it is
+// refused rather than held in memory.
+constexpr std::size_t WAITING_LIMIT = 1000;
 // "currmove" is reported once the search has run this long.
 constexpr int CURRMOVE_AFTER_MS = 1000;
 
@@ -149,15 +149,6 @@ void send_info(const SearchLine& line) {
   const long long ms = std::max(line.elapsed_ms, 0) + static_cast<long long>(pondered_ms);
   const std::vector<Move> pv(line.pv, line.pv + line.pv_length);
   send_line({line.depth, line.sel_depth, line.score, line.kind, pv}, shown_lines > 1 ? line.rank : 0, line.nodes, ms);
-  // The best line's reply, for "bestmove M ponder R". A failed-low pass
-  // shows the old best move alone: its reply still stands.
-  if (line.rank > 1) return;
-  if (line.pv_length >= 2) {
-    expected_first = line.pv[0];
-    expected_reply = line.pv[1];
-  } else if (line.pv[0] != expected_first) {
-    expected_first = expected_reply = 0;
-  }
 }
 
 // The line of the move played, for the one just before "bestmove": that
@@ -210,8 +201,10 @@ void handle_during_search(ReadResult result, const std::string& line) {
     exit_code = 0;
   } else if (command == "ponderhit") {
     if (pondering) ponder_hit();
-  } else {
+  } else if (waiting_lines.size() < WAITING_LIMIT) {
     waiting_lines.push_back(line);
+  } else {
+    uci_send("info string too many lines waiting for the search, ignored");
   }
 }
 
@@ -340,7 +333,6 @@ bool go(const std::vector<std::string>& words) {
   pondering = request.ponder;
   ponder_limits = request.limits;
   pondered_ms = 0;
-  expected_first = expected_reply = 0;
   Move best = 0;
   for (KeptLine& line : kept_lines) line = KeptLine{};
   // The last line before the answer: the final depth, score, nodes and time
@@ -376,9 +368,10 @@ bool go(const std::vector<std::string>& words) {
     handle_during_search(uci_input.read(line, LINE_LIMIT), line);
   pondering = false;
   send_line(final_line, option_value(OPTION_MULTI_PV) > 1 && best ? 1 : 0, final_nodes, final_ms);
+  // The reply the line of the move played expects, when it has one.
   const std::string best_text = best ? move_to_text(best) : "0000";
-  if (best && expected_first == best && expected_reply)
-    uci_send("bestmove %s ponder %s", best_text.c_str(), move_to_text(expected_reply));
+  if (best && final_line.pv.size() >= 2)
+    uci_send("bestmove %s ponder %s", best_text.c_str(), move_to_text(final_line.pv[1]));
   else
     uci_send("bestmove %s", best_text.c_str());
   return exit_code < 0;

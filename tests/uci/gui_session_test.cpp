@@ -100,6 +100,9 @@ TEST(UciSession, GuisGetWhatTheyAskFor) {
   const std::string two_knights = "r1bqk2r/pppp1ppp/2n2n2/2b1p1N1/2B1P3/8/PPPP1PPP/RNBQK2R w KQkq - 6 5";
   const std::string after_e4 = "Fen: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";
   const std::string after_d4 = "Fen: rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq - 0 1";
+  std::vector<std::string> flood = {"go infinite", "~100"};
+  flood.insert(flood.end(), 1001, "xyzzy");
+  flood.insert(flood.end(), {"stop", "isready"});
   const Case cases[] = {
       // Lines sent during a search run in the order sent, a queued "go"
       // included.
@@ -129,7 +132,7 @@ TEST(UciSession, GuisGetWhatTheyAskFor) {
       {"a level shows one line and ends on the move it plays",
        {},
        {"setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value 1400",
-        "position fen " + two_knights, "go wtime 10000 btime 10000 winc 100 binc 100", "~1500", "isready"},
+        "position fen " + two_knights, "go wtime 10000 btime 10000 winc 100 binc 100", "~1000", "isready"},
        [](const Transcript& t) -> std::string {
          for (const std::string& line : t.lines)
            if (line.find(" multipv ") != std::string::npos) return "a line of a rank not asked for";
@@ -158,7 +161,7 @@ TEST(UciSession, GuisGetWhatTheyAskFor) {
       // A count reads its input as a search does.
       {"isready is answered during a perft",
        {},
-       {"go perft 6", "isready", "~2000"},
+       {"go perft 6", "isready", "~500"},
        [](const Transcript& t) -> std::string {
          const std::size_t ready = find_line(t, "readyok");
          return ready < t.lines.size() && ready < find_line(t, "Nodes searched: ") ? ""
@@ -188,6 +191,15 @@ TEST(UciSession, GuisGetWhatTheyAskFor) {
          const std::size_t ready = find_line(t, "readyok");
          if (!(stopped < ready && ready < t.lines.size())) return "not stopped";
          return find_line(t, "Nodes searched: 197281") < t.lines.size() ? "" : "the next count is wrong";
+       }},
+      {"a flood of lines during a search is held only up to a bound",
+       {},
+       flood,
+       [](const Transcript& t) -> std::string {
+         const auto unknown = std::count(t.lines.begin(), t.lines.end(), "info string unknown command xyzzy");
+         const auto refused =
+             std::count(t.lines.begin(), t.lines.end(), "info string too many lines waiting for the search, ignored");
+         return unknown == 1000 && refused == 1 ? "" : "not bounded";
        }},
       // A bare "go" is "go infinite", also when the search is over at once.
       {"a bare go searches until stop",
