@@ -225,15 +225,32 @@ MoveEntry* pawn_captures(MoveEntry* list, int p, u64 pinned) {
   return promotion_sets<Us>(list, ~u64{0}, pinned, QUEEN_ONLY);
 }
 
+// The squares between king and rook in standard chess, which must be empty
+// to castle.
+constexpr u64 KS_GAP = square_bit[F1] | square_bit[G1];
+constexpr u64 QS_GAP = square_bit[B1] | square_bit[C1] | square_bit[D1];
+static_assert(KS_GAP == 0x60 && QS_GAP == 0x0E);
+
 // Castling, king side first. Not in check, so the king's square is not
-// tested; a right set implies king and rook at home, and the loader has
-// worked out the squares each right needs empty and safe.
+// tested; a right set implies king and rook at home. In standard chess the
+// squares are fixed and tested as such: the move counter runs this at every
+// leaf, and the table-driven loop below costs it several per cent in branch
+// misses. Otherwise the loader has worked out the squares each right needs
+// empty and safe.
 template <int Us>
 MoveEntry* castles(MoveEntry* list, int p) {
   constexpr int first = Us == WHITE ? 0 : 2, them = Us ^ 8;
   const int rights = castling[p];
   if (!(rights & (3 << first))) return list;
   const u64 occ = w_men | b_men;
+  if (standard_castling) {
+    constexpr int e = Us == WHITE ? E1 : E8, shift = Us == WHITE ? 0 : A8;
+    if ((rights & (1 << first)) && !(occ & (KS_GAP << shift)) && !attacked(e + 1, them) && !attacked(e + 2, them))
+      list = add(list, Us == WHITE ? W_CASTLE_KS : B_CASTLE_KS);
+    if ((rights & (2 << first)) && !(occ & (QS_GAP << shift)) && !attacked(e - 2, them) && !attacked(e - 1, them))
+      list = add(list, Us == WHITE ? W_CASTLE_QS : B_CASTLE_QS);
+    return list;
+  }
   for (int i = first; i < first + 2; ++i) {
     if (!(rights & (1 << i)) || (occ & castle_empty[i]) || (castle_guard[i] & orth_sliders & bitboard[them])) continue;
     u64 path = castle_king_path[i];

@@ -145,6 +145,9 @@ extern int castle_keep[64];
 // Where castling puts the king and the rook, per right.
 inline constexpr int castle_king_to[4] = {G1, C1, G8, C8};
 inline constexpr int castle_rook_to[4] = {F1, D1, F8, D8};
+// Every right the game has belongs to a king on e1/e8 and a rook in its
+// corner, as in standard chess: the generator then tests fixed squares.
+extern bool standard_castling;
 // Fills the castling tables for the game's kings and castling rooks (-1 for
 // a right the game does not have).
 void set_castling_rooks(int white_king, int black_king, const int (&rooks)[4]);

@@ -19,7 +19,7 @@ int castle_rook[4];
 Move castle_move[4];
 u64 castle_empty[4], castle_king_path[4], castle_guard[4];
 int castle_keep[64];
-bool chess960, castling_as_files;
+bool chess960, castling_as_files, standard_castling;
 const u64 (*piece_keys)[64];
 u64 state_keys[48];
 u64 side_key;
@@ -64,10 +64,13 @@ u64 rank_span(int a, int b) {
 }  // namespace
 
 void set_castling_rooks(int white_king, int black_king, const int (&rooks)[4]) {
+  constexpr int corner[4] = {H1, A1, H8, A8};
   for (int& keep : castle_keep) keep = CASTLE_WK | CASTLE_WQ | CASTLE_BK | CASTLE_BQ;
+  standard_castling = true;
   for (int i = 0; i < 4; ++i) {
     const bool white = i < 2;
     const int king = white ? white_king : black_king, rook = rooks[i], code = (white ? WHITE : BLACK) + KING;
+    if (rook >= 0 && (rook != corner[i] || king != (white ? E1 : E8))) standard_castling = false;
     castle_rook[i] = rook;
     castle_move[i] = make_move_word(king, castle_king_to[i], 0, 0, code, CASTLE_KS + (i & 1));
     castle_empty[i] = castle_king_path[i] = castle_guard[i] = 0;

@@ -1018,6 +1018,14 @@ TEST(Uci, Chess960GamesCastleKingTakesRookAndSkipTheBook) {
   EXPECT_NE(std::find(counted.begin(), counted.end(), "e8a8: 1"), counted.end());
   uci.send("position startpos");
   EXPECT_EQ(uci.go("go depth 2").front().rfind("info depth 1 seldepth ", 0), 0u);
+  // Switched off in mid-game, the position keeps its castling rooks until
+  // the next "position": the king on g1 still castles with the rook on h1.
+  uci.send("position fen " + fen + " moves g2g3 b7b6 f1f2 a7a6");
+  EXPECT_EQ(uci.answer("setoption name UCI_Chess960 value false"), std::vector<std::string>{});
+  const std::vector<std::string> still = uci.answer("go perft 1");
+  EXPECT_NE(std::find(still.begin(), still.end(), "g1g1: 1"), still.end());
+  EXPECT_FALSE(uci.best("go depth 3").empty());
+  EXPECT_EQ(uci.answer("setoption name UCI_Chess960 value true"), std::vector<std::string>{});
   // A field naming a rook that is not there is refused with the reason.
   EXPECT_EQ(uci.answer("position fen 4k3/8/8/8/8/8/8/4K3 w K - 0 1"),
             std::vector<std::string>{"info string castling K names no rook"});
