@@ -77,6 +77,7 @@ function applyCustomControl() {
     return;
   }
   $('custom-minutes').setCustomValidity('');
+  state.choosingClock = false;
   state.settings.control = text;
   fill();
   game.newGame();
@@ -88,9 +89,10 @@ function wire() {
   }
   $('hash').addEventListener('change', (e) => game.setSetting('hash', Number(e.target.value)));
   $('control').addEventListener('change', (e) => {
-    if (e.target.value === 'custom') {
-      $('custom-control').hidden = false;
-      $('custom-minutes').focus();
+    state.choosingClock = e.target.value === 'custom';
+    if (state.choosingClock) {
+      changed();
+      queueMicrotask(() => $('custom-minutes').focus());
       return;
     }
     state.settings.control = e.target.value;

@@ -19,6 +19,7 @@ export const state = {
   starting: true,
   message: '', // the status line's note for the player's last action
   ioMessage: '',
+  choosingClock: false, // the custom clock's fields are open
   playPremove: false, // talvo has moved: a queued premove may go now
 };
 state.node = state.tree.root;

@@ -210,10 +210,10 @@ function renderButtons() {
   $('mute').setAttribute('aria-pressed', String(state.settings.muted));
   $('mute').textContent = state.settings.muted ? 'Sound off' : 'Sound on';
   for (const id of ['side', 'level', 'control', 'hash', 'multipv']) {
-    const v = String(state.settings[id]);
+    const v = state.choosingClock && id === 'control' ? 'custom' : String(state.settings[id]);
     if ($(id).value !== v && [...$(id).options].some((o) => o.value === v)) $(id).value = v;
   }
-  $('custom-control').hidden = !(state.settings.control.startsWith('custom') || ($('control').value === 'custom'));
+  $('custom-control').hidden = !state.choosingClock;
   document.body.dataset.mode = state.mode;
 }
 

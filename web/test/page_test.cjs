@@ -540,6 +540,12 @@ async function main() {
         // Out of time against a bare king is a draw.
         ['4k3/8/8/8/8/8/8/R3K3 w Q - 0 1', 'Ra7', /^1\/2-1\/2 — White out of time, but black cannot mate$/],
       ];
+      // The custom clock's fields stay open while talvo's lines redraw the page.
+      await setUp(page, { level: 'time:2', fen: MIDDLEGAME });
+      await typeMove(page, 'a3');
+      await page.select('#control', 'custom');
+      await sleep(400);
+      expect(await page.$eval('#custom-control', (f) => !f.hidden && document.querySelector('#control').value === 'custom'), 'the custom clock closed by itself');
       for (const [start, move, end] of games) {
         await page.select('#side', 'white');
         await page.select('#control', 'custom');
