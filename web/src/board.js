@@ -43,30 +43,35 @@ export class Board {
     if (positionChanged) this.hidePromotion();
     const last = lastUci ? parseUci(lastUci) : null;
     const color = movable === 'both' ? pos.turn : movable === pos.turn ? pos.turn : premove || undefined;
-    const dests = color === pos.turn ? chessgroundDests(pos, { chess960 }) : new Map();
-    this.ground.set({
-      fen: fenOf(pos),
-      turnColor: pos.turn,
-      orientation,
-      check: pos.isCheck() ? pos.turn : false,
-      lastMove: last ? [makeSquare(last.from), makeSquare(last.to)] : undefined,
-      movable: { color, dests },
-      highlight: { custom: this.cursor ? new Map([[this.cursor, 'cursor']]) : new Map() },
-    });
+    // talvo's lines redraw the page several times a second: the board is
+    // only set again when what it shows has changed.
+    const key = [fenOf(pos), lastUci, orientation, color, chess960].join(' ');
+    if (key !== this.shownKey) {
+      this.shownKey = key;
+      this.ground.set({
+        fen: fenOf(pos),
+        turnColor: pos.turn,
+        orientation,
+        check: pos.isCheck() ? pos.turn : false,
+        lastMove: last ? [makeSquare(last.from), makeSquare(last.to)] : undefined,
+        movable: { color, dests: color === pos.turn ? chessgroundDests(pos, { chess960 }) : new Map() },
+        highlight: { custom: this.cursor ? new Map([[this.cursor, 'cursor']]) : new Map() },
+      });
+    }
     if (playPremove) this.ground.playPremove();
     else if (!premove) this.ground.cancelPremove();
-    this.ground.setAutoShapes(
-      arrows.map(({ uci, rank }) => {
-        const m = parseUci(uci);
-        const brush = rank === 0 ? 'paleBlue' : 'paleGrey';
-        return { orig: makeSquare(m.from), dest: makeSquare(m.to), brush, modifiers: { lineWidth: rank === 0 ? 14 : 8 } };
-      }),
-    );
+    const arrowKey = arrows.map((a) => a.uci).join(' ');
+    if (arrowKey !== this.arrowKey) {
+      this.arrowKey = arrowKey;
+      this.ground.setAutoShapes(
+        arrows.map(({ uci, rank }) => {
+          const m = parseUci(uci);
+          const brush = rank === 0 ? 'paleBlue' : 'paleGrey';
+          return { orig: makeSquare(m.from), dest: makeSquare(m.to), brush, modifiers: { lineWidth: rank === 0 ? 14 : 8 } };
+        }),
+      );
+    }
     if (positionChanged) this.ground.setShapes([]);
-  }
-
-  get premoveQueued() {
-    return Boolean(this.ground.state.premovable.current);
   }
 
   // The keyboard: arrows move a cursor over the squares (as the player sees
@@ -95,6 +100,9 @@ export class Board {
   }
 
   userMove(orig, dest, meta) {
+    // chessground has moved the man itself: the next show sets the board
+    // whatever the controller makes of the move.
+    this.shownKey = null;
     const from = parseSquare(orig);
     const to = parseSquare(dest);
     const piece = this.pos.board.get(from);

@@ -503,6 +503,13 @@ async function main() {
       expect(arrows >= 3, `${arrows} arrows on the board`);
       expect(await page.$eval('#eval-bar', (b) => !b.hidden && b.getAttribute('aria-valuetext') !== 'no score'), 'no evaluation bar');
       expect(Number((await text(page, '#nodes')).replace(/,/g, '')) > 0, 'no node count');
+      // A man dragged while the lines keep coming: the move goes in, and the analysis follows it.
+      const before = await page.$$eval('#moves .move', (m) => m.length);
+      await dragMove(page, 'g1', 'f3');
+      await waitFor(page, (n) => document.querySelectorAll('#moves .move').length === n + 1, before, 2000).catch(() => {
+        throw new Error('the move dragged during analysis did not go in');
+      });
+      await page.click('#prev');
       await page.keyboard.press('Home');
       await waitFor(page, () => /^1\. /.test(document.querySelector('#lines li .line-pv')?.textContent ?? '') && Number(document.querySelector('#depth').textContent) >= 3);
       const stoppedIn = await page.evaluate(async () => {
