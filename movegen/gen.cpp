@@ -227,35 +227,49 @@ MoveEntry* pawn_captures(MoveEntry* list, int p, u64 pinned) {
 
 // The squares between king and rook in standard chess, which must be empty
 // to castle.
-constexpr u64 KS_GAP = square_bit[F1] | square_bit[G1];
-constexpr u64 QS_GAP = square_bit[B1] | square_bit[C1] | square_bit[D1];
-static_assert(KS_GAP == 0x60 && QS_GAP == 0x0E);
+constexpr u64 W_KS_GAP = square_bit[F1] | square_bit[G1];
+constexpr u64 W_QS_GAP = square_bit[B1] | square_bit[C1] | square_bit[D1];
+constexpr u64 B_KS_GAP = W_KS_GAP << (A8 - A1);
+constexpr u64 B_QS_GAP = W_QS_GAP << (A8 - A1);
+static_assert(W_KS_GAP == 0x60 && W_QS_GAP == 0x0E);
 
-// Castling, king side first. Not in check, so the king's square is not
-// tested; a right set implies king and rook at home. In standard chess the
-// squares are fixed and tested as such: the move counter runs this at every
-// leaf, and the table-driven loop below costs it several per cent in branch
-// misses. Otherwise the loader has worked out the squares each right needs
-// empty and safe.
+// Castling by the loader's tables, for rights other than the standard ones
+// (Chess960): the squares each right needs empty and safe, and the corner a
+// b-file rook shields. Out of line, so that the standard case below stays
+// small enough to be inlined into the move counter.
 template <int Us>
-MoveEntry* castles(MoveEntry* list, int p) {
+[[gnu::noinline]] MoveEntry* castles_by_table(MoveEntry* list, int rights, u64 occ) {
   constexpr int first = Us == WHITE ? 0 : 2, them = Us ^ 8;
-  const int rights = castling[p];
-  if (!(rights & (3 << first))) return list;
-  const u64 occ = w_men | b_men;
-  if (standard_castling) {
-    constexpr int e = Us == WHITE ? E1 : E8, shift = Us == WHITE ? 0 : A8;
-    if ((rights & (1 << first)) && !(occ & (KS_GAP << shift)) && !attacked(e + 1, them) && !attacked(e + 2, them))
-      list = add(list, Us == WHITE ? W_CASTLE_KS : B_CASTLE_KS);
-    if ((rights & (2 << first)) && !(occ & (QS_GAP << shift)) && !attacked(e - 2, them) && !attacked(e - 1, them))
-      list = add(list, Us == WHITE ? W_CASTLE_QS : B_CASTLE_QS);
-    return list;
-  }
   for (int i = first; i < first + 2; ++i) {
     if (!(rights & (1 << i)) || (occ & castle_empty[i]) || (castle_guard[i] & orth_sliders & bitboard[them])) continue;
     u64 path = castle_king_path[i];
     while (path && !attacked(lsb(path), them)) path &= path - 1;
     if (!path) list = add(list, castle_move[i]);
+  }
+  return list;
+}
+
+// Castling, king side first. Not in check, so the king's square is not
+// tested; a right set implies king and rook at home. While every right is a
+// standard one the squares are fixed and tested as such: the move counter
+// runs this at every leaf, and the table-driven loop costs it several per
+// cent in branch misses.
+template <int Us>
+[[gnu::always_inline]] inline MoveEntry* castles(MoveEntry* list, int p) {
+  const u64 occ = w_men | b_men;
+  const int rights = castling[p];
+  constexpr int them = Us ^ 8;
+  if (!standard_castling) return castles_by_table<Us>(list, rights, occ);
+  if (Us == WHITE) {
+    if ((rights & CASTLE_WK) && !(occ & W_KS_GAP) && !attacked(F1, them) && !attacked(G1, them))
+      list = add(list, W_CASTLE_KS);
+    if ((rights & CASTLE_WQ) && !(occ & W_QS_GAP) && !attacked(C1, them) && !attacked(D1, them))
+      list = add(list, W_CASTLE_QS);
+  } else {
+    if ((rights & CASTLE_BK) && !(occ & B_KS_GAP) && !attacked(F8, them) && !attacked(G8, them))
+      list = add(list, B_CASTLE_KS);
+    if ((rights & CASTLE_BQ) && !(occ & B_QS_GAP) && !attacked(C8, them) && !attacked(D8, them))
+      list = add(list, B_CASTLE_QS);
   }
   return list;
 }
