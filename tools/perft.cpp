@@ -1,11 +1,12 @@
 // talvo-perft: counts the leaves of the legal move tree, the standard check of
 // a move generator against published counts and the measure of its speed.
 //
-//   talvo-perft [--divide] [--bulk] [--threads N] DEPTH [FEN]
+//   talvo-perft [--divide] [--bulk] [--threads N] [--chess960] DEPTH [FEN]
 //
 // --bulk counts the last ply set by set (count_legal) instead of playing it;
 // --divide prints the count below each root move in generation order;
-// --threads splits the count over N threads (capped at the processors).
+// --threads splits the count over N threads (capped at the processors);
+// --chess960 reads and writes castling as Chess960 does.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -22,7 +23,7 @@ void print_move(Move m, u64 nodes) {
 }
 
 constexpr char USAGE[] =
-    "usage: talvo-perft [--divide] [--bulk] [--threads N] DEPTH [FEN]\n"
+    "usage: talvo-perft [--divide] [--bulk] [--threads N] [--chess960] DEPTH [FEN]\n"
     "       talvo-perft --help | --version\n";
 
 void print_usage() {
@@ -36,6 +37,8 @@ void print_usage() {
       "  --bulk    count the last ply set by set instead of playing it\n"
       "  --threads N  split the count over N threads (1 to %d, the processors;\n"
       "               default 1)\n"
+      "  --chess960  castling fields in Shredder-FEN or X-FEN, castling written\n"
+      "              as the king taking its rook\n"
       "\n"
       "The manual is talvo-perft(6): \"man talvo-perft\" once installed,\n"
       "\"man -l docs/talvo-perft.6\" in the source tree.\n",
@@ -56,6 +59,8 @@ int main(int argc, char** argv) {
       divide = true;
     } else if (std::strcmp(argv[arg], "--bulk") == 0) {
       bulk = true;
+    } else if (std::strcmp(argv[arg], "--chess960") == 0) {
+      use_chess960(true);
     } else if (std::strcmp(argv[arg], "--threads") == 0 && arg + 1 < argc) {
       // Any count from 1 is taken; beyond the processors it buys nothing.
       threads = read_argument(argv[++arg], 1, INT32_MAX);

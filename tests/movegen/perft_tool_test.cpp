@@ -35,6 +35,10 @@ TEST(PerftTool, DivideInGenerationOrder) {
   }
   EXPECT_EQ(lines[roots.size()], "Nodes searched: " + std::to_string(total));
   EXPECT_EQ(perft({"--divide", "1"}).out.rfind("b1a3: 1\nb1c3: 1\n", 0), 0u);
+  // As Chess960 the rooks come from file letters and castling is the king
+  // taking its rook.
+  const RunResult c = perft({"--chess960", "--divide", "1", "1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1"});
+  EXPECT_NE(c.out.find("\ng1h1: 1\ng1b1: 1\n"), std::string::npos) << c.out;
 }
 
 // Split over threads (more than the processors are taken as the processors):
