@@ -500,12 +500,20 @@ export function setSetting(key, value) {
 
 // ------------------------------------------------------------------ start-up
 
+// The page before the move tree kept the game as one line of moves, with
+// the number of them shown: the same game as a tree.
+function fromLineRecord(game) {
+  const chain = game.moves.reduceRight((children, m) => [{ uci: m.uci, book: m.book, children }], []);
+  return { startFen: game.startFen, children: chain, path: Array(Math.min(game.ply ?? 0, game.moves.length)).fill(0) };
+}
+
 export function restore() {
   const saved = loadState();
   if (!saved) return;
   Object.assign(state.settings, saved.settings);
   try {
-    const { tree, shown } = treeFromJson(saved.game);
+    const record = Array.isArray(saved.game?.moves) ? fromLineRecord(saved.game) : saved.game;
+    const { tree, shown } = treeFromJson(record);
     state.tree = tree;
     state.node = shown;
     state.mode = saved.mode === 'analysis' ? 'analysis' : 'game';

@@ -689,6 +689,17 @@ async function main() {
       await waitFor(page, () => document.body.dataset.ready === 'true');
       expect(JSON.stringify(await moveList(page)) === JSON.stringify(before), 'the move list changed');
       expect((await boardPieces(page)).d4 === 'white pawn', 'the board changed');
+      // A game kept by the page before it had variations: one line of moves.
+      await page.evaluate(() =>
+        localStorage.setItem('talvo-web-game', JSON.stringify({
+          game: { startFen: 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1', moves: [{ uci: 'e2e4', san: 'e4' }, { uci: 'c7c5', san: 'c5' }], ply: 1 },
+          settings: { side: 'none', level: 'time:1', hash: 16, orientation: 'white' },
+        })),
+      );
+      await page.reload();
+      await waitFor(page, () => document.body.dataset.ready === 'true');
+      expect((await moveList(page)).join(' ') === 'e4 c5', `the old record became ${await moveList(page)}`);
+      expect((await text(page, '#moves .move.current')) === '1.e4', 'the shown move was not kept');
     }],
 
     ['at 360x640 and 1280x800 the whole board stays on screen through 10 plies, and only the panels scroll', async () => {
