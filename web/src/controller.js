@@ -19,7 +19,7 @@ const RESIGN_SCORE = -600;
 const RESIGN_MATERIAL = 500;
 // talvo takes a draw offer when its own search sees it at least half a pawn
 // worse and it is not ahead in material (the page's help says so).
-export const DRAW_ACCEPT_SCORE = -50;
+const DRAW_ACCEPT_SCORE = -50;
 
 export const engine = new Engine('worker.js', changed);
 let searchToken = 0;
@@ -187,7 +187,7 @@ async function searchAnalysis() {
 }
 
 // Starts whatever talvo should be doing now, unless it is doing it already.
-export function think() {
+function think() {
   changed();
   if (state.engineError || state.starting) return;
   if (state.mode === 'analysis' && state.analysing) {

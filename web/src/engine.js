@@ -6,7 +6,7 @@
 
 // Reads an "info" line into {depth, multipv, score: {cp} | {mate}, bound,
 // nodes, nps, time, pv}.
-export function parseInfo(line) {
+function parseInfo(line) {
   const words = line.split(/\s+/);
   const info = { multipv: 1 };
   for (let i = 1; i < words.length; i++) {

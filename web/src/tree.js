@@ -54,7 +54,7 @@ export function addMove(node, move, extra = {}) {
 }
 
 // The nodes from the root to `node`, both included.
-export function pathTo(node) {
+function pathTo(node) {
   const path = [];
   for (let n = node; n; n = n.parent) path.push(n);
   return path.reverse();

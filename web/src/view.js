@@ -14,13 +14,13 @@ const el = (tag, props = {}, ...children) => {
 };
 
 // A score from the side to move at `pos` as white's, in pawns or mate.
-export function whiteScore(score, turn) {
+function whiteScore(score, turn) {
   if (!score) return null;
   const sign = turn === 'white' ? 1 : -1;
   return score.mate !== undefined ? { mate: sign * score.mate } : { cp: sign * score.cp };
 }
 
-export function scoreText(score) {
+function scoreText(score) {
   if (!score) return '–';
   if (score.mate !== undefined) return `#${score.mate}`;
   const p = score.cp / 100;
@@ -145,7 +145,7 @@ function renderEngine() {
   bar.setAttribute('aria-valuetext', best ? scoreText(best) : 'no score');
 }
 
-export function arrows() {
+function arrows() {
   if (state.mode !== 'analysis' || state.search.kind !== 'analysis' || state.search.nodeId !== state.node.id) return [];
   return state.search.lines
     .slice(0, state.settings.multipv)
