@@ -5,7 +5,8 @@
 //   node page_test.cjs SITE-DIR NODE-MODULES-DIR [SCREENSHOT.png]
 //
 // Chromium is found on PATH (chromium, chromium-browser) or named by
-// TALVO_CHROMIUM.
+// TALVO_CHROMIUM. PAGE_CASES, a regular expression, runs only the cases
+// whose names it matches (and the first, which opens the page).
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -776,7 +777,6 @@ async function main() {
   ];
 
   try {
-    // PAGE_CASES (a pattern) runs only the cases it names, the first always.
     const only = process.env.PAGE_CASES && new RegExp(process.env.PAGE_CASES);
     for (const [i, [name, run]] of cases.entries()) if (!only || i === 0 || only.test(name)) await check(name, run);
   } finally {
