@@ -20,7 +20,7 @@ bool (*perft_interrupt)();
 TALVO_PER_THREAD bool perft_stopped;
 
 namespace {
-TALVO_PER_THREAD MoveEntry lists[MAX_ROWS][MAX_MOVES];
+TALVO_PER_THREAD MoveEntry lists[MAX_ROWS][MAX_MOVES]{};
 TALVO_PER_THREAD std::uint32_t inner_nodes;
 TALVO_PER_THREAD bool counting_for_split;  // a worker of a split count
 

@@ -23,9 +23,9 @@ bool chess960, castling_as_files, standard_castling;
 const u64 (*piece_keys)[64];
 u64 state_keys[48];
 u64 side_key;
-TALVO_PER_THREAD GameRecord game_record[RECORD_SIZE];
+TALVO_PER_THREAD GameRecord game_record[RECORD_SIZE]{};
 TALVO_PER_THREAD int record_top;
-TALVO_PER_THREAD MoveEntry legal_moves[MAX_MOVES];
+TALVO_PER_THREAD MoveEntry legal_moves[MAX_MOVES]{};
 TALVO_PER_THREAD int legal_count;
 
 namespace {

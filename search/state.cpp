@@ -6,8 +6,8 @@
 // answer.
 #include "search/search.h"
 
-TALVO_PER_THREAD SearchPly search_stack[MAX_PLY];
-TALVO_PER_THREAD MoveEntry move_stack[MOVE_STACK_SIZE];
+TALVO_PER_THREAD SearchPly search_stack[MAX_PLY]{};
+TALVO_PER_THREAD MoveEntry move_stack[MOVE_STACK_SIZE]{};
 TALVO_PER_THREAD std::int64_t node_count;
 TALVO_PER_THREAD int sel_depth;
 TALVO_PER_THREAD bool stop_search;
