@@ -46,6 +46,13 @@ const SESSIONS = [
     ['isready', /^readyok/],
     ['go depth 5', /^bestmove/],
   ],
+  // Chess960: castling by the loader's tables, both sides' kings next to
+  // their rooks, one castling already played.
+  [
+    ['setoption name UCI_Chess960 value true', null],
+    ['position fen 1r4kr/pppppppp/8/8/8/8/PPPPPPPP/1R4KR w HBhb - 0 1 moves e2e4 g8h8', null],
+    ['go depth 6', /^bestmove/],
+  ],
   [
     ['position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1', null],
     ['go infinite', /^info .*score mate 1 nodes/],
