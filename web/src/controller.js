@@ -290,7 +290,10 @@ function startGame(tree, { ending = null, mode = 'game' } = {}) {
   state.message = '';
 }
 
-export function newGame(fen = INITIAL_FEN, mode = 'game', { chess960 = false } = {}) {
+// A game from `fen` (already checked). Unless told, it is Chess960 when its
+// castling rights need the Chess960 rules (a king or rook off its standard
+// square), as a FEN pasted or set up in the editor may.
+export function newGame(fen = INITIAL_FEN, mode = 'game', { chess960 = castlesAsChess960(positionFromFen(fen)) } = {}) {
   startGame(createTree(fen, { chess960 }), { mode });
   const side = state.settings.side;
   state.settings.orientation = side === 'black' ? 'black' : 'white';
@@ -313,9 +316,8 @@ export function loadText(text) {
   if (looksLikeFen(t)) {
     const pos = positionFromFen(t);
     if (pos instanceof Error) return { error: pos.message };
-    const chess960 = castlesAsChess960(pos);
-    newGame(fenOf(pos), 'game', { chess960 });
-    return { ok: chess960 ? 'Chess960 position loaded.' : 'Position loaded.' };
+    newGame(fenOf(pos));
+    return { ok: state.tree.chess960 ? 'Chess960 position loaded.' : 'Position loaded.' };
   }
   const read = readPgn(t);
   if (read instanceof Error) return { error: read.message };

@@ -381,6 +381,12 @@ async function main() {
       await loadText(page, written);
       await waitFor(page, listed, 7);
       expect(JSON.stringify(await moveList(page)) === JSON.stringify(shown), 'the loaded PGN is another game');
+      // A pasted FEN whose castling needs the Chess960 rules starts a Chess960 game.
+      await loadText(page, '1r4kr/pppppppp/8/8/8/8/PPPPPPPP/1R4KR w HBhb - 0 1');
+      await waitFor(page, () => document.querySelector('#io-message').textContent === 'Chess960 position loaded.');
+      await dragMove(page, 'g1', 'h1');
+      await waitFor(page, listed, 1);
+      expect((await moveList(page))[0] === 'O-O', `the list shows ${await moveList(page)}`);
     }],
 
     ['every other game end shows its result and reason', async () => {
