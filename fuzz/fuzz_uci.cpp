@@ -6,8 +6,10 @@
 // GUI sends during a search (isready, stop, quit, anything else) reach the
 // search's own reader. Resizing the table and the bench are skipped: their
 // cost does not depend on the input; so is a perft deeper than 3 plies,
-// whose cost grows with the depth alone. After every line the game position
-// must be legal and consistent.
+// whose cost grows with the depth alone, and Threads, whose helpers would
+// make a search's course depend on timing, so that a finding could not be
+// replayed. After every line the game position must be legal and
+// consistent.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +32,8 @@ bool skipped(const std::string& line) {
   if (start != std::string::npos && text.compare(start, 5, "bench") == 0) return true;
   const std::size_t perft = text.find("perft");
   if (perft != std::string::npos && std::strtol(text.c_str() + perft + 5, nullptr, 10) > 3) return true;
-  return text.find("hash") != std::string::npos && text.find("value") != std::string::npos;
+  return (text.find("hash") != std::string::npos || text.find("threads") != std::string::npos) &&
+         text.find("value") != std::string::npos;
 }
 
 bool fuzz_waiting() {

@@ -48,6 +48,14 @@ void end_workers() {
   workers.clear();
   ending = false;
 }
+
+// A program that ends without ending its workers (a fuzz target after its
+// last input) has them joined on the way out, parked as they are, instead
+// of destroying threads still joinable, which would abort it. Defined after
+// the lock and conditions, so destroyed before them.
+struct EndAtExit {
+  ~EndAtExit() { end_workers(); }
+} end_at_exit;
 }  // namespace
 
 int max_threads() {
