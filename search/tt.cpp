@@ -129,7 +129,14 @@ TTWords current(TTWords e, Stamp stamp) {
 [[gnu::noinline]] void catch_up(u32 line) {
   TTEntry* e = tt_entries + line * LINE_ENTRIES;
   const Stamp stamp = load_stamp(line);
-  for (u32 j = 0; j < LINE_ENTRIES; ++j) store_entry(e[j], current(load_entry(e[j]), stamp));
+  if (stamp < clear_epoch) {
+    // Owed a clear (every line after a new game): the old entries are not
+    // read at all.
+    const TTWords empty = current({}, stamp);
+    for (u32 j = 0; j < LINE_ENTRIES; ++j) store_entry(e[j], empty);
+  } else {
+    for (u32 j = 0; j < LINE_ENTRIES; ++j) store_entry(e[j], current(load_entry(e[j]), stamp));
+  }
   __atomic_store_n(&line_stamps[line], epoch, __ATOMIC_RELAXED);
 }
 
