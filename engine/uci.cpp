@@ -374,6 +374,9 @@ bool go(const std::vector<std::string>& words) {
     uci_send("bestmove %s ponder %s", best_text.c_str(), move_to_text(final_line.pv[1]));
   else
     uci_send("bestmove %s", best_text.c_str());
+  // The helpers were told to stop as the search ended; they are parked
+  // once the answer is out, before the next command.
+  park_helpers();
   return exit_code < 0;
 }
 

@@ -13,9 +13,10 @@
 // A helper takes the root as a copy of the caller's position and root move
 // list, made before the workers are woken and read by them only after, so
 // the handover needs no lock of its own. A helper runs only between
-// start_helpers and stop_helpers, so nothing that resizes or clears the
-// table can run beside it. Its node count is published at its clock polls
-// and read by the caller's reports and node limit.
+// start_helpers and park_helpers, and whatever resizes, clears or ages the
+// table parks them first, so nothing of the kind can run beside one. Its
+// node count is published at its clock polls and read by the caller's
+// reports and node limit.
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -31,6 +32,7 @@ constexpr int SKIP_PHASE[SKIP_PLACES] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 
 
 PositionCopy root_copy;
 int active_helpers;  // helpers of the search under way or last run
+bool helpers_out;    // started and not parked since
 int deepest;         // the caller's depth limit
 int root_count;      // the root moves searched: the first of legal_moves
 std::atomic<bool> helpers_stop;
@@ -115,6 +117,7 @@ std::int64_t searched_nodes() {
 }
 
 void start_helpers(int root_moves) {
+  park_helpers();
   active_helpers = std::clamp(limits.threads - 1, 0, std::min(worker_count(), MAX_THREADS - 1));
   if (active_helpers == 0) return;
   copy_position(root_copy);
@@ -123,10 +126,14 @@ void start_helpers(int root_moves) {
   helpers_stop.store(false, std::memory_order_relaxed);
   for (int i = 1; i <= active_helpers; ++i) helper_nodes[i].store(0, std::memory_order_relaxed);
   run_workers(helper_job);
+  helpers_out = true;
 }
 
-void stop_helpers() {
-  if (active_helpers == 0) return;
+void stop_helpers() { helpers_stop.store(true, std::memory_order_relaxed); }
+
+void park_helpers() {
+  if (!helpers_out) return;
   helpers_stop.store(true, std::memory_order_relaxed);
   wait_workers();
+  helpers_out = false;
 }

@@ -189,10 +189,16 @@ int search(int alpha, int beta, int depth, int ply);
 // of all searching the same tree), without a clock, until the search they
 // help is over. start_helpers runs after the tables are prepared for the
 // search, with the number of root moves it searches (the first of
-// legal_moves); stop_helpers returns once every helper is parked again.
+// legal_moves). stop_helpers, as the search ends, only tells them to stop,
+// so that the answer does not wait for threads the system may not run at
+// once; park_helpers returns once every helper is parked again. think and
+// every writer of the table's size, epochs and stamps park them first, and
+// a front end parks them right after answering, before it reads its next
+// command.
 extern TALVO_PER_THREAD int helper_index;  // 0 in the caller of think
 void start_helpers(int root_moves);
 void stop_helpers();
+void park_helpers();
 // A helper's clock poll: publishes its node count, true once it must stop.
 bool helper_poll(std::int64_t nodes);
 

@@ -288,6 +288,7 @@ Move think() {
 
 namespace {
 Move deepen() {
+  park_helpers();
   start_search(compute_time_budget());
   prepare_tables();
   iteration = 1;

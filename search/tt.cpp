@@ -12,7 +12,9 @@
 // other's data) no longer matches the key of either position, and is read as
 // a miss; each word is read and written whole (relaxed atomics, which are
 // plain moves on x86-64). A move read from the table is only an ordering
-// hint, matched against the moves generated at the node.
+// hint, matched against the moves generated at the node. Whatever changes
+// the table's size, epochs or stamps parks the helpers first, so that no
+// helper still finishing the last search meets it.
 //
 // Aging and clearing are owed rather than done, so that neither costs a
 // search a pass over a table of gigabytes: each only advances `epoch` (a
@@ -184,6 +186,7 @@ void clear_killers() {
 }
 
 int tt_init(int megabytes) {
+  park_helpers();
   // A negative size is no table: as a count of entries it would wrap to one
   // no power of two exceeds.
   const int n = std::clamp(megabytes, 0, MAX_MEGABYTES);
@@ -221,6 +224,7 @@ int tt_init(int megabytes) {
 }
 
 void tt_free() {
+  park_helpers();
   if (tt_entries && tt_entries != builtin_bucket) free_large(tt_entries, block_bytes(entry_count));
   tt_entries = nullptr;
   line_stamps = nullptr;
@@ -230,6 +234,7 @@ void tt_free() {
 }
 
 void tt_set_aside() {
+  park_helpers();
   set_aside = {tt_entries, entry_count, index_mask, line_stamps, epoch, clear_epoch, {}};
   std::memcpy(set_aside.history, history, sizeof history);
   tt_entries = nullptr;  // kept, not freed
@@ -251,6 +256,7 @@ void tt_restore() {
 unsigned table_clears;
 
 void clear_tables() {
+  park_helpers();
   ++table_clears;
   if (entry_count) {
     advance_epoch();
@@ -261,6 +267,7 @@ void clear_tables() {
 }
 
 void tt_age() {
+  park_helpers();
   if (entry_count) advance_epoch();
 }
 
