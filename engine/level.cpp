@@ -2,17 +2,19 @@
 //
 // A level is a smaller search, not a strong one that blunders at random. Its
 // node budget shrinks step by step down the scale, so a low level looks
-// fewer plies ahead and misses the tactics a person can find against it.
-// Lower levels also search the best LEVEL_LINES root moves, each scored
-// exactly, and now and then prefer one that is only a little worse than the
-// best: a move `loss` centipawns behind the best is chosen
-// with a weight of exp(-loss / spread), and never when it loses more than
-// LEVEL_REACH spreads, where the spread grows as the level falls. A level
-// never gives away what its own search sees as a clear loss, so the material
-// it loses is the material its horizon hides.
+// fewer plies ahead and misses the tactics a person can find against it; the
+// lowest levels stop at a depth as well. Lower levels also search the best
+// LEVEL_LINES root moves, each scored exactly, and now and then prefer one
+// that is only a little worse than the best: a move `loss` centipawns behind
+// the best is chosen with a weight of exp(-loss / spread), and never when it
+// loses more than LEVEL_REACH spreads, where the spread grows as the level
+// falls. A level never gives away what its own search sees as a clear loss
+// (the reach stays below a minor piece), so the material it loses is the
+// material its horizon hides.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include "internal.h"
 #include "search/search.h"
@@ -26,17 +28,32 @@ struct LevelNodes {
   int elo;
   double nodes;
 };
-constexpr LevelNodes LEVEL_NODES[] = {{800, 1860}, {1400, 25000}, {1600, 160000}, {1700, 700000}};
-static_assert(LEVEL_NODES[0].elo == LEVEL_ELO_MIN && LEVEL_NODES[3].elo == LEVEL_ELO_MAX);
-// Four exact root lines reach a depth on about four times one line's nodes.
-constexpr double LINES_COST = 4;
-// The choice among near moves starts below SPREAD_TOP, with a spread of
-// SPREAD_PER_ELO centipawns for each Elo below it. Above it the levels
-// search one line, which reaches deeper on the same nodes.
+constexpr LevelNodes LEVEL_NODES[] = {{800, 2000}, {1100, 5000}, {1400, 50000}, {1600, 160000}, {1700, 700000}};
+static_assert(LEVEL_NODES[0].elo == LEVEL_ELO_MIN && LEVEL_NODES[std::size(LEVEL_NODES) - 1].elo == LEVEL_ELO_MAX);
+// The lowest levels also stop at a depth. Their strength is set by how many
+// plies they see, and a node budget cannot hold a search that small: it is
+// checked at the clock poll, every 1024 nodes, by when a search of the
+// opening has finished its third iteration. Between two of these levels the
+// depth lies on the straight line between theirs, and a fraction of a ply is
+// the share of the moves searched one ply deeper. Two plies are the fewest
+// that see a mate in one; from the last level on, the node budget alone
+// sets the depth.
+struct LevelDepth {
+  int elo;
+  double depth;
+};
+constexpr LevelDepth LEVEL_DEPTHS[] = {{800, 2.85}, {1000, 3}, {1100, 3}};
+// Four exact root lines reach a depth on about twice one line's nodes: the
+// root moves below them need only prove that they are worse than the fourth.
+constexpr double LINES_COST = 2;
+// The choice among near moves starts below SPREAD_TOP, with a spread that
+// grows by SPREAD_PER_ELO centipawns for each Elo below it, to 100 at the
+// lowest level. Above it the levels search one line, which reaches deeper on
+// the same nodes.
 constexpr int SPREAD_TOP = 1550;
-constexpr double SPREAD_PER_ELO = 0.1;
+constexpr double SPREAD_PER_ELO = 100.0 / (SPREAD_TOP - LEVEL_ELO_MIN);
 constexpr int LEVEL_LINES = 4;
-constexpr double LEVEL_REACH = 3.0;
+constexpr double LEVEL_REACH = 2.5;
 
 double spread_of(int elo) { return std::max(0, SPREAD_TOP - elo) * SPREAD_PER_ELO; }
 
@@ -63,6 +80,16 @@ void limit_to_level(SearchLimits& l, int elo) {
   if (spread_of(elo) > 0) {
     l.lines = std::max(l.lines, LEVEL_LINES);
     nodes *= LINES_COST;
+  }
+  if (elo < LEVEL_DEPTHS[std::size(LEVEL_DEPTHS) - 1].elo) {
+    int j = 1;
+    while (LEVEL_DEPTHS[j].elo <= elo) ++j;
+    const LevelDepth &below = LEVEL_DEPTHS[j - 1], &above = LEVEL_DEPTHS[j];
+    const double depth =
+        below.depth + (above.depth - below.depth) * (elo - below.elo) / static_cast<double>(above.elo - below.elo);
+    int plies = static_cast<int>(depth);
+    if (next_unit() < depth - plies) ++plies;
+    l.depth = std::min(l.depth, plies);
   }
   const auto budget = std::max<std::int64_t>(static_cast<std::int64_t>(nodes), 1);
   l.nodes = l.nodes > 0 ? std::min(l.nodes, budget) : budget;

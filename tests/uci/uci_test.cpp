@@ -408,8 +408,10 @@ TEST(Uci, LevelsSearchLessButNeverGiveAwayWhatTheySee) {
   uci.send("position fen " + MIDDLEGAME);
   const std::vector<std::string> weak = uci.go("go depth 12");
   const std::string weak_depth = last_depth(weak);
+  // However deep the request: the weakest level stops at two or three
+  // plies (two are the fewest that see the mate in one below).
   ASSERT_FALSE(weak_depth.empty());
-  EXPECT_LT(std::stoi(weak_depth), 5);
+  EXPECT_LE(std::stoi(weak_depth), 3);
   struct Case {
     std::string fen, move;
   };
