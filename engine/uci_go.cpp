@@ -25,16 +25,16 @@ constexpr int CLOCK_HORIZON = 45;
 // Protocol numbers are saturated well inside 64 bits.
 constexpr long long NUMBER_LIMIT = 1000000000000LL;
 
-bool is_go_keyword(const std::string& key) {
-  for (const char* k : {"wtime", "btime", "winc", "binc", "movestogo", "movetime", "depth", "nodes", "mate", "infinite",
-                        "ponder", "searchmoves", "perft"})
+// The keywords followed by a number.
+bool is_go_number(const std::string& key) {
+  for (const char* k : {"wtime", "btime", "winc", "binc", "movestogo", "movetime", "depth", "nodes", "mate"})
     if (key == k) return true;
   return false;
 }
 
-// The keywords followed by a number.
-bool is_go_number(const std::string& key) {
-  for (const char* k : {"wtime", "btime", "winc", "binc", "movestogo", "movetime", "depth", "nodes", "mate"})
+bool is_go_keyword(const std::string& key) {
+  if (is_go_number(key)) return true;
+  for (const char* k : {"infinite", "ponder", "searchmoves", "perft"})
     if (key == k) return true;
   return false;
 }
