@@ -165,7 +165,7 @@ GoRequest read_go(const std::vector<std::string>& words) {
   // A mate in M moves is seen by an iteration of 2M plies (its last move is
   // quiet, so the quiescence search below the mating ply cannot play it);
   // the driver stops as soon as it finds a mate.
-  if (mate > 0) l.depth = std::min(l.depth, mate > 49 ? 99 : 2 * mate);
+  if (mate > 0) l.depth = std::min(l.depth, mate > 49 ? MAX_ITERATION : 2 * mate);
   const int us = side == WHITE ? 0 : 1;
   if (move_time_given) {
     l.unlimited = false;

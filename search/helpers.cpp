@@ -33,10 +33,13 @@ constexpr int SKIP_PHASE[SKIP_PLACES] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 
 PositionCopy root_copy;
 int active_helpers;  // helpers of the search under way or last run
 bool helpers_out;    // started and not parked since
-int deepest;         // the caller's depth limit
 int root_count;      // the root moves searched: the first of legal_moves
 std::atomic<bool> helpers_stop;
-std::atomic<std::int64_t> helper_nodes[MAX_THREADS];
+// A line of its own for each helper's count, which it writes at every poll.
+struct alignas(64) HelperNodes {
+  std::atomic<std::int64_t> count;
+};
+HelperNodes helper_nodes[MAX_THREADS];
 // The clears a helper's history has seen.
 TALVO_PER_THREAD unsigned clears_seen;
 
@@ -47,11 +50,14 @@ bool skips(int index, int depth) {
 
 // The driver's one-line loop (think_line) without reports: each pass over
 // the root moves inside an aspiration window, a failed bound opened to the
-// full window and the pass repeated.
+// full window and the pass repeated. A helper goes past the caller's depth
+// limit: a helper that stopped there would stand idle while the caller
+// finishes its last iteration, which the deeper entries a helper stores can
+// only shorten.
 void helper_think(int index) {
   int alpha = -FULL_WINDOW;
   int beta = FULL_WINDOW;
-  for (int depth = 1; depth <= deepest; ++depth) {
+  for (int depth = 1; depth <= MAX_ITERATION; ++depth) {
     if (skips(index, depth)) continue;
     for (;;) {
       int best = alpha;
@@ -101,18 +107,18 @@ void helper_job(int index) {
   search_stack[0].key = hash_key;
   search_stack[0].moves_end = move_stack;
   helper_think(index);
-  helper_nodes[index].store(node_count, std::memory_order_relaxed);
+  helper_nodes[index].count.store(node_count, std::memory_order_relaxed);
 }
 }  // namespace
 
 bool helper_poll(std::int64_t nodes) {
-  helper_nodes[helper_index].store(nodes, std::memory_order_relaxed);
+  helper_nodes[helper_index].count.store(nodes, std::memory_order_relaxed);
   return helpers_stop.load(std::memory_order_relaxed);
 }
 
 std::int64_t searched_nodes() {
   std::int64_t total = node_count;
-  for (int i = 1; i <= active_helpers; ++i) total += helper_nodes[i].load(std::memory_order_relaxed);
+  for (int i = 1; i <= active_helpers; ++i) total += helper_nodes[i].count.load(std::memory_order_relaxed);
   return total;
 }
 
@@ -121,10 +127,9 @@ void start_helpers(int root_moves) {
   active_helpers = std::clamp(limits.threads - 1, 0, std::min(worker_count(), MAX_THREADS - 1));
   if (active_helpers == 0) return;
   copy_position(root_copy);
-  deepest = limits.depth;
   root_count = root_moves;
   helpers_stop.store(false, std::memory_order_relaxed);
-  for (int i = 1; i <= active_helpers; ++i) helper_nodes[i].store(0, std::memory_order_relaxed);
+  for (int i = 1; i <= active_helpers; ++i) helper_nodes[i].count.store(0, std::memory_order_relaxed);
   run_workers(helper_job);
   helpers_out = true;
 }

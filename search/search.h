@@ -186,8 +186,8 @@ int search(int alpha, int beta, int depth, int ply);
 // history and killers, and share what they learn only through the table.
 // Each searches iterations that its place leaves it (helpers skip depths in
 // different patterns, so that they spread over neighbouring depths instead
-// of all searching the same tree), without a clock, until the search they
-// help is over. start_helpers runs after the tables are prepared for the
+// of all searching the same tree), without a clock or depth limit, until the
+// search they help is over. start_helpers runs after the tables are prepared for the
 // search, with the number of root moves it searches (the first of
 // legal_moves). stop_helpers, as the search ends, only tells them to stop,
 // so that the answer does not wait for threads the system may not run at
@@ -210,11 +210,12 @@ constexpr int ASPIRATION = 50;
 // front end that gets all limits with each search request rewrites it).
 // Times are milliseconds, 64-bit because they come straight from protocol
 // input; the budget saturates at the 32-bit clock's range.
+constexpr int MAX_ITERATION = 99;  // the deepest iteration any search starts
 struct SearchLimits {
   std::int64_t move_time_ms = 2000;  // above 0: a fixed time per move
   int move_time_reserve_ms = 100;    // kept back from a fixed time for transmission
   bool unlimited = false;            // no time budget at all: depth, nodes or the front end stop it
-  int depth = 99;                    // deepest iteration the driver may start
+  int depth = MAX_ITERATION;         // deepest iteration the driver may start
   int control_moves = 0;             // moves per time control; 0 selects increment mode
   std::int64_t control_base_ms = 0;  // base time of the control
   std::int64_t increment_ms = 0;
