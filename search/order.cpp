@@ -15,13 +15,15 @@ TALVO_PER_THREAD int pv_length[MAX_ROWS];
 namespace {
 constexpr int KILLER1_SCORE = 80;
 constexpr int KILLER2_SCORE = 70;
-}  // namespace
 
-MoveEntry* score_moves(MoveEntry* first, MoveEntry* end, int ply, Move hash_move) {
+// The side's history row is a template constant: a per-thread table sits at
+// a fixed offset from the thread pointer, and one load can add the move's
+// index to that offset but not a second register holding the row.
+template <int Row>
+MoveEntry* score_moves_of(MoveEntry* first, MoveEntry* end, int ply, Move hash_move) {
   MoveEntry* top = first;
   const Move k1 = search_stack[ply].killer1;
   const Move k2 = search_stack[ply].killer2;
-  const u32* hist = history[side >> 3];
   for (MoveEntry* e = first; e < end; ++e) {
     const Move m = e->move;
     int score;
@@ -32,13 +34,18 @@ MoveEntry* score_moves(MoveEntry* first, MoveEntry* end, int ply, Move hash_move
     } else if (m == k2) {
       score = KILLER2_SCORE;
     } else {
-      score = static_cast<int>(hist[history_index(m)]);
+      score = static_cast<int>(history[Row][history_index(m)]);
     }
     if (m == hash_move) score = HASH_MOVE_SCORE;
     e->score = score;
     if (score > top->score) top = e;
   }
   return top;
+}
+}  // namespace
+
+MoveEntry* score_moves(MoveEntry* first, MoveEntry* end, int ply, Move hash_move) {
+  return side == WHITE ? score_moves_of<0>(first, end, ply, hash_move) : score_moves_of<1>(first, end, ply, hash_move);
 }
 
 // A backward bubble pass, written as one carried entry: whenever the carried
