@@ -49,12 +49,14 @@ void free_large(void* p, std::size_t bytes);
 // ---------------------------------------------------------------- threads
 // The engine's per-thread globals (the position, the search stacks and
 // counters) are declared TALVO_PER_THREAD: with native thread-local storage
-// a read is one segment-relative load, and constinit tells every other file
+// a read is one segment-relative load on Linux (three instructions through
+// the thread's TLS slot on Windows), and constinit tells every other file
 // that no initialiser has to run first, so no access goes through a wrapper
-// call. Where the compiler can only emulate thread-local storage (MinGW, a
-// call per access) or there are no threads at all (the web build), they are
-// plain globals and the engine keeps to one thread: max_threads() is 1.
-#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+// call. The Windows programs are built with clang for that reason: GCC for
+// MinGW can only emulate thread-local storage, a call per access, and built
+// with it they are plain globals and the engine keeps to one thread, as in
+// the web build, which has no threads at all: max_threads() is 1 there.
+#if defined(__EMSCRIPTEN__) || (defined(_WIN32) && defined(__GNUC__) && !defined(__clang__))
 #define TALVO_PER_THREAD
 inline constexpr bool PER_THREAD_STORAGE = false;
 #else

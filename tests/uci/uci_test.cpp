@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/e2e.h"
@@ -1157,14 +1158,16 @@ TEST(Uci, ThreadsOneAndLevelsSearchTheTreeOfOneThread) {
 }
 
 // More threads than the processors the system reports are taken as that
-// many, and said so; a perft then splits over those.
+// many, and said so; a perft then splits over those. That is every
+// processor on every platform, the Windows programs' included: one thread
+// on a machine of several is a build that cannot run more.
 TEST(Uci, ThreadsBeyondTheProcessorsAreCapped) {
   Uci uci;
   const std::vector<std::string> capped = uci.answer("setoption name Threads value 256");
-  if (!capped.empty()) {
+  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+  if (processors < 256) {
     ASSERT_EQ(capped.size(), 1u);
-    EXPECT_EQ(capped[0].rfind("info string threads ", 0), 0u) << capped[0];
-    EXPECT_NE(capped[0].find(", the most this program runs here"), std::string::npos) << capped[0];
+    EXPECT_EQ(capped[0], "info string threads " + std::to_string(processors) + ", the most this program runs here");
   }
   uci.send("position startpos");
   uci.send("go perft 4");
