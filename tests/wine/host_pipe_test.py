@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """talvo-uci under Wine on a pipe of the host's, the way a Linux interface
 (cutechess-cli, fastchess) starts it. Wine cannot peek at such a pipe, so the
-engine cannot ask it whether a line waits; a search must still end on its
-own clock while the interface sends nothing more.
+engine cannot ask it whether a line waits; a search, on one thread or with
+helpers, must still end on its own clock while the interface sends nothing
+more, and on the interface's stop.
 
 usage: host_pipe_test.py EMULATOR... PROGRAM
 Exit status 0 when every step holds, 1 with the reason otherwise.
@@ -57,14 +58,28 @@ def run(engine):
     engine.send("isready")
     if engine.wait_for("readyok", START_SECONDS) is None:
         return "no readyok after uci"
+    # On one thread, then with helpers searching beside the main thread.
+    for threads in (1, 4):
+        engine.send("setoption name Threads value %d" % threads)
+        started = time.monotonic()
+        engine.send("go movetime 200")
+        answer = engine.wait_for("bestmove", 10)
+        taken = time.monotonic() - started
+        if answer is None:
+            return "no bestmove to go movetime 200 on %d threads within 10 s" % threads
+        if taken > ANSWER_SECONDS:
+            return "go movetime 200 on %d threads answered after %.2f s" % (threads, taken)
+    # A stop that only the reading thread sees still ends every thread's search.
+    engine.send("go infinite")
+    if engine.wait_for("info depth 5", 10) is None:
+        return "go infinite on 4 threads reached no depth 5 within 10 s"
     started = time.monotonic()
-    engine.send("go movetime 200")
-    answer = engine.wait_for("bestmove", 10)
+    engine.send("stop")
+    if engine.wait_for("bestmove", 10) is None:
+        return "no bestmove to stop on 4 threads within 10 s"
     taken = time.monotonic() - started
-    if answer is None:
-        return "no bestmove to go movetime 200 within 10 s"
     if taken > ANSWER_SECONDS:
-        return "go movetime 200 answered after %.2f s" % taken
+        return "stop on 4 threads answered after %.2f s" % taken
     # The input read so far must not be lost or reordered.
     engine.send("isready")
     if engine.wait_for("readyok", 10) is None:
@@ -89,7 +104,7 @@ def main(argv):
     if failure:
         print("host pipe: " + failure)
         return 1
-    print("host pipe: go movetime 200 answered in time")
+    print("host pipe: go movetime 200 on 1 and 4 threads and stop answered in time")
     return 0
 
 
